@@ -1,0 +1,39 @@
+# Shared compile settings for every target of the project.
+
+set(CMAKE_AUTOMOC OFF)
+
+add_library(orv_build_settings INTERFACE)
+target_compile_options(orv_build_settings INTERFACE -Wall -Wextra)
+if(ORV_WERROR)
+    target_compile_options(orv_build_settings INTERFACE -Werror)
+endif()
+target_compile_definitions(orv_build_settings INTERFACE
+    QT_DISABLE_DEPRECATED_UP_TO=0x060400
+    QT_NO_KEYWORDS)
+if(ORV_SANITIZE)
+    target_compile_options(orv_build_settings INTERFACE
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(orv_build_settings INTERFACE -fsanitize=address,undefined)
+endif()
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+# orv_add_library(<name> <sources...>): one static library per subsystem folder.
+function(orv_add_library name)
+    add_library(${name} STATIC ${ARGN})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PRIVATE orv_build_settings)
+endfunction()
+
+# orv_add_gtest(<name> SOURCES ... LIBS ...): a GoogleTest executable registered with ctest.
+function(orv_add_gtest name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main orv_build_settings)
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()

@@ -1,0 +1,12 @@
+#include "CliCommands.h"
+
+#include <iostream>
+
+namespace orv::cli {
+
+int RunSqlCommand(const TArgs&) {
+    std::cerr << "not available yet\n";
+    return 2;
+}
+
+} // namespace orv::cli

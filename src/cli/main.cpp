@@ -1,0 +1,40 @@
+#include "CliCommands.h"
+
+#include <cstring>
+#include <exception>
+#include <iostream>
+
+namespace {
+
+void PrintUsage(std::ostream& out) {
+    out << "Usage:\n"
+           "  orvalon-cli cube info FILE\n"
+           "  orvalon-cli cube copy IN OUT\n"
+           "  orvalon-cli pivot CUBE.ovq --rows F1,F2 --columns F3 --data \"Sum:Amount\" [options]\n"
+           "  orvalon-cli sql format [--dialect 1|3] [--server interbase|firebird]\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
+        PrintUsage(argc < 2 ? std::cerr : std::cout);
+        return argc < 2 ? 2 : 0;
+    }
+    const std::string group = argv[1];
+    const orv::cli::TArgs args(argv + 2, argv + argc);
+    try {
+        if (group == "cube")
+            return orv::cli::RunCubeCommand(args);
+        if (group == "pivot")
+            return orv::cli::RunPivotCommand(args);
+        if (group == "sql")
+            return orv::cli::RunSqlCommand(args);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+        return 1;
+    }
+    std::cerr << "Unknown command: " << group << '\n';
+    PrintUsage(std::cerr);
+    return 2;
+}
