@@ -29,11 +29,23 @@ function(orv_add_library name)
     target_link_libraries(${name} PRIVATE orv_build_settings)
 endfunction()
 
-# orv_add_gtest(<name> SOURCES ... LIBS ...): a GoogleTest executable registered with ctest.
+set(ORV_FB_PASSWORD "orvalon-ci" CACHE STRING "SYSDBA password of the loopback test server")
+
+# orv_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...] [NEEDS_SERVER]): a GoogleTest
+# executable registered with ctest. NEEDS_SERVER runs it as one test after the loopback
+# Firebird server fixture has started, with ORV_FB_SERVER and ORV_FB_PASSWORD set.
 function(orv_add_gtest name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "NEEDS_SERVER" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main orv_build_settings)
-    include(GoogleTest)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+    if(ARG_NEEDS_SERVER)
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES
+            FIXTURES_REQUIRED firebird_server
+            LABELS "server;${ARG_LABELS}"
+            ENVIRONMENT "ORV_FB_SERVER=localhost;ORV_FB_PASSWORD=${ORV_FB_PASSWORD}")
+    else()
+        include(GoogleTest)
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
 endfunction()

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace Firebird {
+class IAttachment;
+}
+
+namespace orv::fb {
+
+// How to reach a database. A plain file path attaches in embedded mode (the engine runs inside
+// this process); "host:/path" goes through a server as a client.
+struct TFbConnectParams {
+    std::string database;
+    std::string user = "SYSDBA";
+    std::string password;
+    std::string charset = "ISO8859_1";
+    int dialect = 3;
+};
+
+// One attachment to one database. Detaches (or, after Drop, forgets) on destruction.
+class TFbAttachment {
+public:
+    static TFbAttachment Attach(const TFbConnectParams& params);
+
+    // Runs a "CREATE DATABASE ..." statement; the new database stays attached.
+    static TFbAttachment CreateBySql(const std::string& createStatement, int dialect = 3);
+
+    // Creates a database from parameters; the password and path are quoted safely.
+    static TFbAttachment Create(const TFbConnectParams& params, int pageSize,
+                                const std::string& defaultCharset);
+
+    TFbAttachment(TFbAttachment&&) noexcept;
+    TFbAttachment& operator=(TFbAttachment&&) noexcept;
+    ~TFbAttachment();
+
+    bool IsConnected() const;
+    void Detach();
+    // Deletes the database file through the engine; the attachment ends.
+    void Drop();
+
+    int Dialect() const { return dialect_; }
+    Firebird::IAttachment* Handle() const;
+
+private:
+    TFbAttachment(Firebird::IAttachment* handle, int dialect);
+
+    struct TState;
+    std::unique_ptr<TState> state_;
+    int dialect_ = 3;
+};
+
+// SQL text literal: the text wrapped in single quotes with inner quotes doubled.
+std::string QuoteSqlString(const std::string& text);
+
+} // namespace orv::fb
