@@ -1,0 +1,161 @@
+// The shell's windows: splash and about box as drawn, the main window's close path and
+// wake-up answer, and the start-up sequence's timing.
+
+#include "app/Artwork.h"
+#include "app/TFAbout.h"
+#include "app/TFMain.h"
+#include "app/TFSplash.h"
+#include "app/TStartup.h"
+#include "version/ProgramVersion.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orv::app;
+
+namespace {
+
+const QString kExpectedVersionLabel = QStringLiteral("Version " ORV_PROJECT_VERSION);
+
+// A main window whose close question answers as the test wishes.
+class TFMainWithAnswer : public TFMain {
+public:
+    bool AllowClose = true;
+    int Questions = 0;
+
+protected:
+    bool FormCloseQuery() override {
+        ++Questions;
+        return AllowClose;
+    }
+};
+
+int CountPixels(const QImage& image, const QRect& area, const QColor& colour) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += image.pixel(x, y) == colour.rgb() ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+class TestShellWindows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void programVersionHasFourParts() {
+        // Whatever the project declares, the labels and the configuration store's version
+        // comparison need four numbers.
+        QCOMPARE(QString::fromLatin1(orv::version::ProgramFileVersion().data(),
+                                     orv::version::ProgramFileVersion().size()),
+                 QStringLiteral(ORV_PROJECT_VERSION));
+        QCOMPARE(QStringLiteral(ORV_PROJECT_VERSION).split(QLatin1Char('.')).size(), 4);
+    }
+
+    void splashLayout() {
+        TFSplash splash;
+        QCOMPARE(splash.size(), QSize(314, 224));
+        QVERIFY(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(splash.LabelVersion->text(), kExpectedVersionLabel);
+        QCOMPARE(splash.LabelVersion->width(), 150);
+        QVERIFY(splash.LabelVersion->alignment().testFlag(Qt::AlignRight));
+        // On the banner's lower right.
+        const QRect label = splash.LabelVersion->geometry();
+        QVERIFY(TFSplash::kBannerRect.contains(label));
+        QVERIFY(label.right() > TFSplash::kBannerRect.center().x() + 100);
+        QVERIFY(label.bottom() > TFSplash::kBannerRect.center().y());
+    }
+
+    void splashDrawing() {
+        TFSplash splash;
+        const QImage image = splash.grab().toImage();
+        const QColor grey(128, 128, 128);
+        for (const QPoint& corner :
+             {QPoint(0, 0), QPoint(313, 0), QPoint(0, 223), QPoint(313, 223), QPoint(157, 223)})
+            QCOMPARE(image.pixel(corner), grey.rgb());
+        QCOMPARE(image.pixel(312, 222), QColor(Qt::white).rgb());
+
+        // The title: light face on top, dark outline round it. Face pixels exist only if
+        // the face copy is drawn last; shadow pixels only if the copies are offset.
+        const QRect title = splash.TitleArea();
+        const QColor shadow = splash.palette().color(QPalette::Shadow);
+        QVERIFY(CountPixels(image, title, kMoneyGreen) > 50);
+        QVERIFY(CountPixels(image, title, shadow) > 50);
+    }
+
+    void aboutBox() {
+        TFAbout about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("About"));
+        QCOMPARE(about.size(), QSize(393, 247));
+        QCOMPARE(about.minimumSize(), about.maximumSize());
+        QCOMPARE(about.LabelVersion->text(), kExpectedVersionLabel);
+        QCOMPARE(about.btnClose->text(), QStringLiteral("Close"));
+
+        // Closed and opened again: the same dialog, hidden in between.
+        for (int opening = 0; opening < 2; ++opening) {
+            about.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&about));
+            QTest::mouseClick(about.btnClose, Qt::LeftButton);
+            QVERIFY(!about.isVisible());
+        }
+    }
+
+    void closePath_data() {
+        QTest::addColumn<bool>("viaExit");
+        QTest::addColumn<bool>("allowClose");
+        QTest::newRow("Exit, allowed") << true << true;
+        QTest::newRow("Exit, refused") << true << false;
+        QTest::newRow("close box, allowed") << false << true;
+        QTest::newRow("close box, refused") << false << false;
+    }
+    void closePath() {
+        QFETCH(bool, viaExit);
+        QFETCH(bool, allowClose);
+        TFMainWithAnswer window;
+        window.AllowClose = allowClose;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (viaExit)
+            window.ActionFileExit->trigger();
+        else
+            window.close();
+        QCOMPARE(window.Questions, 1);
+        QCOMPARE(window.isVisible(), !allowClose);
+    }
+
+    void wakeUpRestoresTheWindow() {
+        TFMain window;
+        // Still hidden during start-up: the wake-up must not show it early.
+        window.ApplicationEventsMessage();
+        QVERIFY(!window.isVisible());
+
+        window.showMinimized();
+        QTRY_VERIFY(window.isMinimized());
+        window.ApplicationEventsMessage();
+        QTRY_VERIFY(!window.isMinimized());
+        QVERIFY(window.isVisible());
+    }
+
+    void startupKeepsTheSplashUp() {
+        QElapsedTimer clock;
+        clock.start();
+        TStartup startup;
+        QSignalSpy started(&startup, &TStartup::Started);
+        startup.Start();
+        const qint64 createdAfter = clock.elapsed();
+        QVERIFY(startup.Splash() && startup.Splash()->isVisible());
+        QVERIFY(startup.MainWindow() && !startup.MainWindow()->isVisible());
+        QCOMPARE(startup.MainWindow()->windowTitle(), QStringLiteral("Orvalon"));
+
+        QVERIFY(started.wait(20000));
+        QVERIFY(clock.elapsed() >= createdAfter + TStartup::kSplashPauseMs);
+        QVERIFY(!startup.Splash());
+        QVERIFY(startup.MainWindow()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestShellWindows)
+#include "tst_ShellWindows.moc"
