@@ -46,7 +46,7 @@ int CountPixels(const QImage& image, const QRect& area, const QColor& colour) {
 class TestShellWindows : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void programVersionHasFourParts() {
+    void programVersionComesFromTheBuild() {
         // Whatever the project declares, the labels and the configuration store's version
         // comparison need four numbers.
         QCOMPARE(QString::fromLatin1(orv::version::ProgramFileVersion().data(),
