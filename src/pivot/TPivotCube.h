@@ -1,0 +1,115 @@
+#pragma once
+
+#include "pivot/PivotHashMap.h"
+#include "pivot/PivotSummary.h"
+#include "pivot/TPivotDomain.h"
+#include "pivot/TPivotSource.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The aggregated state of a pivot computation: the group trees of both axes and the
+// accumulators of every (row node, column node) pair, totals included. It depends only on
+// which fields stand on the axes, which data fields are summarised and the value filters;
+// sorting, top values, expansion, options and formats are applied to it by the layout.
+namespace orv::pivot {
+
+class TPivotProgress;
+
+// One summarised data field.
+struct TPivotDataSlot {
+    int column = -1;
+    unsigned parts = 0;    // TPivotAccumulatorPart bits kept
+    bool numeric = true;   // text columns are only counted
+    bool hasNulls = false; // keeps a non-null count of its own
+    double shift = 0;      // centre of the squares (a value of the column)
+};
+
+// Accumulators of a set of cells, one array per part.
+class TPivotCellColumns {
+public:
+    struct TField {
+        bool hasCount = false; // the column has nulls, so the row count is not the count
+        bool hasSum = false, hasSumSq = false, hasMinMax = false;
+        std::vector<std::uint32_t> count;
+        std::vector<double> sum, sumSq, min, max;
+    };
+
+    void Configure(const std::vector<TPivotDataSlot>& slots);
+    void Resize(std::size_t size);
+    std::size_t Size() const { return rows.size(); }
+
+    void Merge(std::size_t target, const TPivotCellColumns& source, std::size_t from);
+    // Adds every cell of `source` (same size) into this.
+    void MergeAll(const TPivotCellColumns& source);
+    TPivotAccumulator Accumulator(std::size_t cell, std::size_t field) const;
+    std::size_t MemoryBytes() const;
+
+    std::vector<std::uint32_t> rows; // rows that fell into the cell, nulls included
+    std::vector<TField> fields;
+};
+
+// Groups of one axis as a tree: node 0 is the whole axis, nodes of level l (1..depth) stand
+// for the groups of the axis's l-th field. Nodes are numbered level by level, so a parent
+// always has a smaller number than its children, and the children of a node are consecutive.
+struct TPivotAxisTree {
+    std::vector<int> columns; // source column of each level, level 1 first
+    std::vector<std::uint32_t> parent;
+    std::vector<std::uint32_t> valueId; // id in the level's domain; 0 for the root
+    std::vector<std::uint8_t> level;
+    std::vector<std::uint32_t> firstChild;
+    std::vector<std::uint32_t> childCount;
+    std::vector<std::uint32_t> levelStart; // nodes of level l: [levelStart[l], levelStart[l+1])
+
+    std::size_t Depth() const { return columns.size(); }
+    std::size_t NodeCount() const { return parent.size(); }
+    std::size_t MemoryBytes() const;
+};
+
+class TPivotCube {
+public:
+    TPivotAxisTree rows;
+    TPivotAxisTree columns;
+    std::vector<TPivotDataSlot> slots;
+
+    // Cell index of a node pair, or none when no row falls into it.
+    std::optional<std::size_t> CellIndex(std::uint32_t rowNode, std::uint32_t columnNode) const;
+    TPivotAccumulator Accumulator(std::uint32_t rowNode, std::uint32_t columnNode,
+                                  std::size_t slot) const;
+    const TPivotCellColumns& Cells() const { return cells_; }
+    bool IsDense() const { return dense_; }
+    std::size_t MemoryBytes() const;
+
+private:
+    friend class TPivotAggregator;
+    bool dense_ = true;
+    TPivotCellColumns cells_;
+    TPivotHashMap sparseIndex_; // (row << 32 | column) -> cell, when not dense
+};
+
+// What to aggregate, in source column indexes.
+struct TPivotAggregationRequest {
+    std::vector<int> rowColumns;
+    std::vector<int> columnColumns;
+    std::vector<TPivotDataSlot> slots; // column, parts and numeric set by the caller
+    struct TFilter {
+        int column;
+        std::vector<std::uint8_t> allowed; // by domain id
+    };
+    std::vector<TFilter> filters;
+};
+
+class TPivotAggregator {
+public:
+    // `domains` is indexed by source column and must hold the domain of every column the
+    // request names. Throws TPivotCancelled when the progress object asks to stop, and
+    // TPivotError when the groups cannot be numbered in 64 bits.
+    static std::shared_ptr<TPivotCube> Aggregate(const TPivotSource& source,
+                                                 const std::vector<const TPivotDomain*>& domains,
+                                                 const TPivotAggregationRequest& request,
+                                                 TPivotProgress* progress);
+};
+
+} // namespace orv::pivot

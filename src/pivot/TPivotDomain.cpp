@@ -1,0 +1,327 @@
+#include "pivot/TPivotDomain.h"
+
+#include "pivot/PivotLocale.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace orv::pivot {
+
+namespace {
+
+// Integer columns whose values span at most this many numbers map values through a table.
+constexpr std::int64_t LookupTableRange = 1 << 20;
+
+std::uint64_t DoubleKey(double value) {
+    if (value == 0)
+        value = 0; // -0.0 and 0.0 are one group
+    if (std::isnan(value))
+        return 0x7ff8000000000000ULL;
+    return std::bit_cast<std::uint64_t>(value);
+}
+
+template <class F> void ForEachNonNull(const TPivotColumn& column, std::size_t rows, F&& f) {
+    for (std::size_t row = 0; row < rows; ++row)
+        if (!column.IsNull(row))
+            f(row);
+}
+
+// Days since 1899-12-30 to year, month, day (proleptic Gregorian).
+void CivilFromDays(std::int64_t days, int& year, unsigned& month, unsigned& day) {
+    std::int64_t z = days - 25569 + 719468; // to days since 1970-01-01, then to 0000-03-01
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = doy - (153 * mp + 2) / 5 + 1;
+    month = mp < 10 ? mp + 3 : mp - 9;
+    year = static_cast<int>(yoe + era * 400 + (month <= 2));
+}
+
+std::string DefaultValueText(TPivotValueKind kind, double value,
+                             const TPivotNumberSymbols& symbols) {
+    char buffer[48];
+    switch (kind) {
+    case TPivotValueKind::pvkBoolean:
+        return value != 0 ? "True" : "False";
+    case TPivotValueKind::pvkDate:
+    case TPivotValueKind::pvkDateTime:
+    case TPivotValueKind::pvkTime: {
+        const double whole = std::floor(value);
+        long long ms = std::llround((value - whole) * 86400000.0);
+        std::int64_t days = static_cast<std::int64_t>(whole);
+        if (ms >= 86400000) {
+            ms -= 86400000;
+            ++days;
+        }
+        int year;
+        unsigned month, day;
+        CivilFromDays(days, year, month, day);
+        const int h = static_cast<int>(ms / 3600000), m = static_cast<int>(ms / 60000 % 60),
+                  s = static_cast<int>(ms / 1000 % 60);
+        if (kind == TPivotValueKind::pvkDate)
+            std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", year, month, day);
+        else if (kind == TPivotValueKind::pvkTime)
+            std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", h, m, s);
+        else
+            std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u %02d:%02d:%02d", year, month, day,
+                          h, m, s);
+        return buffer;
+    }
+    default:
+        return TPivotDisplayFormat::FormatGeneral(value, symbols);
+    }
+}
+
+} // namespace
+
+TPivotDomain::TPivotDomain(const TPivotColumn& column, std::size_t rowCount)
+    : storage_(column.storage), kind_(column.kind), formatValue_(column.formatValue) {
+    bool hasNull = false;
+    switch (storage_) {
+    case TPivotStorage::pstCodes: {
+        dictionaryEntry_ = column.dictionaryEntry;
+        const std::size_t size = column.dictionarySize;
+        cardinality_ = static_cast<std::uint32_t>(size + 1);
+        std::vector<std::uint8_t> present(size + 1);
+        for (std::size_t row = 0; row < rowCount; ++row) {
+            const std::uint32_t code = column.codes[row];
+            if (column.IsNull(row) || code >= size)
+                present[0] = 1;
+            else
+                present[code + 1] = 1;
+        }
+        hasNull = present[0];
+        distinctCount_ =
+            static_cast<std::size_t>(std::count(present.begin() + 1, present.end(), 1));
+        std::vector<std::string_view> texts(size);
+        for (std::size_t code = 0; code < size; ++code)
+            texts[code] = dictionaryEntry_(static_cast<std::uint32_t>(code));
+        const auto order = CollationOrder(texts);
+        rank_.assign(size + 1, 0);
+        for (std::size_t position = 0; position < order.size(); ++position)
+            rank_[order[position] + 1] = static_cast<std::uint32_t>(position + 1);
+        break;
+    }
+    case TPivotStorage::pstInt32:
+    case TPivotStorage::pstInt64: {
+        auto valueAt = [&](std::size_t row) -> std::int64_t {
+            return storage_ == TPivotStorage::pstInt32 ? column.int32Values[row]
+                                                       : column.int64Values[row];
+        };
+        std::int64_t lo = std::numeric_limits<std::int64_t>::max();
+        std::int64_t hi = std::numeric_limits<std::int64_t>::min();
+        ForEachNonNull(column, rowCount, [&](std::size_t row) {
+            const auto v = valueAt(row);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        });
+        hasNull = false;
+        if (lo <= hi && static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) <
+                            static_cast<std::uint64_t>(LookupTableRange)) {
+            lutMin_ = lo;
+            std::vector<std::uint8_t> present(static_cast<std::size_t>(hi - lo + 1));
+            ForEachNonNull(column, rowCount,
+                           [&](std::size_t row) { present[valueAt(row) - lo] = 1; });
+            lut_.assign(present.size(), 0);
+            for (std::size_t i = 0; i < present.size(); ++i)
+                if (present[i]) {
+                    integers_.push_back(lo + static_cast<std::int64_t>(i));
+                    lut_[i] = static_cast<std::uint32_t>(integers_.size());
+                }
+        } else if (lo <= hi) {
+            TPivotHashMap seen;
+            ForEachNonNull(column, rowCount, [&](std::size_t row) {
+                seen.FindOrInsert(static_cast<std::uint64_t>(valueAt(row)), 0);
+            });
+            seen.ForEach([&](std::uint64_t key, std::uint32_t) {
+                integers_.push_back(static_cast<std::int64_t>(key));
+            });
+            std::sort(integers_.begin(), integers_.end());
+            hash_ = TPivotHashMap(integers_.size());
+            for (std::size_t i = 0; i < integers_.size(); ++i)
+                hash_.FindOrInsert(static_cast<std::uint64_t>(integers_[i]),
+                                   static_cast<std::uint32_t>(i + 1));
+        }
+        cardinality_ = static_cast<std::uint32_t>(integers_.size() + 1);
+        distinctCount_ = integers_.size();
+        break;
+    }
+    case TPivotStorage::pstDouble: {
+        TPivotHashMap seen;
+        ForEachNonNull(column, rowCount, [&](std::size_t row) {
+            seen.FindOrInsert(DoubleKey(column.doubleValues[row]), 0);
+        });
+        seen.ForEach([&](std::uint64_t key, std::uint32_t) {
+            doubles_.push_back(std::bit_cast<double>(key));
+        });
+        std::sort(doubles_.begin(), doubles_.end(), [](double a, double b) {
+            if (std::isnan(a) || std::isnan(b))
+                return !std::isnan(a) && std::isnan(b);
+            return a < b;
+        });
+        hash_ = TPivotHashMap(doubles_.size());
+        for (std::size_t i = 0; i < doubles_.size(); ++i)
+            hash_.FindOrInsert(DoubleKey(doubles_[i]), static_cast<std::uint32_t>(i + 1));
+        cardinality_ = static_cast<std::uint32_t>(doubles_.size() + 1);
+        distinctCount_ = doubles_.size();
+        break;
+    }
+    }
+    if (storage_ != TPivotStorage::pstCodes && !column.nullBits.empty())
+        for (std::size_t row = 0; row < rowCount && !hasNull; ++row)
+            hasNull = column.IsNull(row);
+    if (hasNull)
+        ++distinctCount_;
+}
+
+std::uint32_t TPivotDomain::IntegerId(std::int64_t value) const {
+    if (!lut_.empty()) {
+        const std::uint64_t offset =
+            static_cast<std::uint64_t>(value) - static_cast<std::uint64_t>(lutMin_);
+        return offset < lut_.size() ? lut_[offset] : NullId;
+    }
+    const auto* id = hash_.Find(static_cast<std::uint64_t>(value));
+    return id ? *id : NullId;
+}
+
+std::uint32_t TPivotDomain::NumberId(double value) const {
+    const auto* id = hash_.Find(DoubleKey(value));
+    return id ? *id : NullId;
+}
+
+void TPivotDomain::MapRows(const TPivotColumn& column, std::size_t begin, std::size_t count,
+                           std::uint32_t* out) const {
+    switch (storage_) {
+    case TPivotStorage::pstCodes: {
+        // Codes of null rows may be anything; out-of-range codes read as null.
+        const std::uint32_t* codes = column.codes.data() + begin;
+        const std::uint32_t size = cardinality_ - 1;
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = codes[i] < size ? codes[i] + 1 : NullId;
+        break;
+    }
+    case TPivotStorage::pstInt32: {
+        const std::int32_t* values = column.int32Values.data() + begin;
+        if (!lut_.empty()) {
+            // Null rows may hold any value, so the range is checked for every row.
+            const std::uint32_t* lut = lut_.data();
+            const std::uint64_t size = lut_.size();
+            const std::uint64_t lo = static_cast<std::uint64_t>(lutMin_);
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint64_t offset = static_cast<std::uint64_t>(values[i]) - lo;
+                out[i] = offset < size ? lut[offset] : NullId;
+            }
+        } else {
+            for (std::size_t i = 0; i < count; ++i)
+                out[i] = IntegerId(values[i]);
+        }
+        break;
+    }
+    case TPivotStorage::pstInt64: {
+        const std::int64_t* values = column.int64Values.data() + begin;
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = IntegerId(values[i]);
+        break;
+    }
+    case TPivotStorage::pstDouble: {
+        const double* values = column.doubleValues.data() + begin;
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = NumberId(values[i]);
+        break;
+    }
+    }
+    if (!column.nullBits.empty())
+        for (std::size_t i = 0; i < count; ++i)
+            if (column.IsNull(begin + i))
+                out[i] = NullId;
+}
+
+TPivotValue TPivotDomain::Value(std::uint32_t id) const {
+    if (id == NullId || id >= cardinality_)
+        return std::monostate{};
+    switch (storage_) {
+    case TPivotStorage::pstCodes:
+        return std::string(dictionaryEntry_(id - 1));
+    case TPivotStorage::pstInt32:
+    case TPivotStorage::pstInt64:
+        return integers_[id - 1];
+    case TPivotStorage::pstDouble:
+        return doubles_[id - 1];
+    }
+    return std::monostate{};
+}
+
+std::optional<std::uint32_t> TPivotDomain::FindId(const TPivotValue& value) const {
+    if (IsNull(value))
+        return NullId;
+    if (storage_ == TPivotStorage::pstCodes) {
+        std::string text;
+        if (const auto* s = std::get_if<std::string>(&value))
+            text = *s;
+        else if (const auto* i = std::get_if<std::int64_t>(&value))
+            text = std::to_string(*i);
+        else
+            text = TPivotDisplayFormat::FormatGeneral(std::get<double>(value), {});
+        for (std::uint32_t id = 1; id < cardinality_; ++id)
+            if (dictionaryEntry_(id - 1) == text)
+                return id;
+        return std::nullopt;
+    }
+    double number;
+    if (const auto* s = std::get_if<std::string>(&value)) {
+        char* end = nullptr;
+        number = std::strtod(s->c_str(), &end);
+        if (s->empty() || *end != '\0')
+            return std::nullopt;
+    } else if (const auto* i = std::get_if<std::int64_t>(&value)) {
+        number = static_cast<double>(*i);
+        if (!integers_.empty() || storage_ != TPivotStorage::pstDouble) {
+            const auto id = IntegerId(*i);
+            return id == NullId ? std::nullopt : std::optional<std::uint32_t>(id);
+        }
+    } else {
+        number = std::get<double>(value);
+    }
+    std::uint32_t id;
+    if (storage_ == TPivotStorage::pstDouble) {
+        id = NumberId(number);
+    } else {
+        if (number != std::trunc(number) || std::fabs(number) > 9.2e18)
+            return std::nullopt;
+        id = IntegerId(static_cast<std::int64_t>(number));
+    }
+    return id == NullId ? std::nullopt : std::optional<std::uint32_t>(id);
+}
+
+std::string TPivotDomain::Label(std::uint32_t id, const TPivotDisplayFormat& format,
+                                const TPivotNumberSymbols& symbols) const {
+    if (id == NullId || id >= cardinality_)
+        return {};
+    if (storage_ == TPivotStorage::pstCodes)
+        return std::string(dictionaryEntry_(id - 1));
+    const double number = storage_ == TPivotStorage::pstDouble
+                              ? doubles_[id - 1]
+                              : static_cast<double>(integers_[id - 1]);
+    if (formatValue_)
+        return formatValue_(number);
+    const bool numeric = kind_ == TPivotValueKind::pvkInteger ||
+                         kind_ == TPivotValueKind::pvkLargeInt ||
+                         kind_ == TPivotValueKind::pvkFloat;
+    if (numeric && !format.IsGeneral())
+        return format.Format(number, symbols);
+    if (storage_ != TPivotStorage::pstDouble && numeric)
+        return std::to_string(integers_[id - 1]);
+    return DefaultValueText(kind_, number, symbols);
+}
+
+std::size_t TPivotDomain::MemoryBytes() const {
+    return rank_.capacity() * sizeof(std::uint32_t) + integers_.capacity() * 8 +
+           doubles_.capacity() * 8 + lut_.capacity() * 4 + hash_.MemoryBytes();
+}
+
+} // namespace orv::pivot

@@ -1,0 +1,308 @@
+#include "pivot/TPivotLayoutBuilder.h"
+
+#include <algorithm>
+#include <set>
+
+namespace orv::pivot {
+
+struct TPivotLayoutBuilder::TAxisContext {
+    const TPivotCube* cube = nullptr;
+    bool isRows = true;
+    bool showTotals = true;
+    bool showGrandTotals = true;
+    bool totalsForSingleValues = false;
+    bool grandTotalsForSingleValues = false;
+    bool near = false;
+    std::vector<int> sortSlot; // per level: data field by whose summary groups sort, or -1
+    std::vector<std::set<std::vector<std::uint32_t>>> toggled; // per level: id paths
+    std::vector<std::uint32_t> scratchPath;
+};
+
+namespace {
+
+struct TSortKey {
+    bool hasValue;
+    double value;
+    std::uint32_t rank;
+    std::uint32_t node;
+};
+
+std::vector<std::uint32_t> IdPath(const TPivotAxisTree& tree, std::uint32_t node) {
+    std::vector<std::uint32_t> path(tree.level[node]);
+    for (std::uint32_t n = node; n != 0; n = tree.parent[n])
+        path[tree.level[n] - 1] = tree.valueId[n];
+    return path;
+}
+
+} // namespace
+
+std::shared_ptr<const TPivotResult> TPivotLayoutBuilder::Build(
+    const TPivotDefinition& definition, std::shared_ptr<const TPivotCube> cube,
+    const std::vector<std::shared_ptr<const TPivotDomain>>& domains,
+    const std::vector<int>& columnIndex, const TPivotNumberSymbols& symbols) {
+    auto result = std::make_shared<TPivotResult>();
+    result->definition_ = definition;
+    result->cube_ = std::move(cube);
+    result->domainsHeld_ = domains;
+    result->symbols_ = symbols;
+    const TPivotDefinition& def = result->definition_;
+    const TPivotOptions& options = def.options;
+
+    auto columnOf = [&](const TPivotField* field) {
+        return columnIndex[static_cast<std::size_t>(field - def.fields.data())];
+    };
+    result->dataFields_ = def.AreaFields(TPivotArea::pvaData);
+    for (std::size_t d = 0; d < result->dataFields_.size(); ++d) {
+        result->dataSlots_.push_back(d);
+        result->dataFormats_.emplace_back(result->dataFields_[d]->displayFormat);
+    }
+
+    auto setUpAxis = [&](TPivotAxis& axis, TPivotArea area, bool isRows,
+                         std::vector<std::vector<TPivotDisplayFormat>>& customFormats) {
+        axis.result_ = result.get();
+        axis.tree_ = isRows ? &result->cube_->rows : &result->cube_->columns;
+        axis.fields_ = def.AreaFields(area);
+        TAxisContext context;
+        context.cube = result->cube_.get();
+        context.isRows = isRows;
+        context.showTotals = isRows ? options.showRowTotals : options.showColumnTotals;
+        context.showGrandTotals =
+            isRows ? options.showRowGrandTotals : options.showColumnGrandTotals;
+        context.totalsForSingleValues = options.showTotalsForSingleValues;
+        context.grandTotalsForSingleValues = options.showGrandTotalsForSingleValues;
+        context.near = options.totalsLocation == TPivotTotalsLocation::ptlNear;
+        for (std::size_t level = 0; level < axis.fields_.size(); ++level) {
+            const TPivotField& field = *axis.fields_[level];
+            const TPivotDomain* domain = domains[columnOf(&field)].get();
+            axis.domains_.push_back(domain);
+            axis.labelFormats_.emplace_back(field.displayFormat);
+            int slot = -1;
+            if (!field.sortBySummaryField.empty())
+                for (std::size_t d = 0; d < result->dataFields_.size(); ++d)
+                    if (result->dataFields_[d]->columnName == field.sortBySummaryField)
+                        slot = static_cast<int>(d);
+            context.sortSlot.push_back(slot);
+            std::set<std::vector<std::uint32_t>> toggled;
+            for (const auto& path : field.toggledGroups) {
+                if (path.size() != level + 1)
+                    continue;
+                std::vector<std::uint32_t> ids;
+                for (std::size_t l = 0; l <= level; ++l) {
+                    const TPivotDomain* levelDomain =
+                        l == level ? domain : domains[columnOf(axis.fields_[l])].get();
+                    const auto id = levelDomain->FindId(path[l]);
+                    if (!id)
+                        break;
+                    ids.push_back(*id);
+                }
+                if (ids.size() == level + 1)
+                    toggled.insert(std::move(ids));
+            }
+            context.toggled.push_back(std::move(toggled));
+            std::vector<TPivotDisplayFormat> formats;
+            for (const auto& total : field.customTotals)
+                formats.emplace_back(total.displayFormat);
+            customFormats.push_back(std::move(formats));
+        }
+        BuildAxis(*result, axis, context);
+    };
+    setUpAxis(result->rows_, TPivotArea::pvaRow, true, result->rowCustomFormats_);
+    setUpAxis(result->columns_, TPivotArea::pvaColumn, false, result->columnCustomFormats_);
+    ComputeOthers(*result);
+    return result;
+}
+
+void TPivotLayoutBuilder::BuildAxis(TPivotResult& result, TPivotAxis& axis, TAxisContext& context) {
+    const TPivotAxisTree& tree = *axis.tree_;
+    const TPivotCube& cube = *context.cube;
+    const std::size_t depth = axis.fields_.size();
+    auto& items = axis.items_;
+    axis.blocks_.assign(depth, {});
+
+    if (depth == 0) {
+        items.push_back({TPivotItemKind::pikGrandTotal, 0, 0, false, -1, 0});
+        return;
+    }
+
+    std::vector<TSortKey> keys;
+    // Children of a node in display order, and how many of them are shown.
+    auto orderedChildren = [&](std::uint32_t node, std::size_t level,
+                               std::vector<std::uint32_t>& out) {
+        const TPivotField& field = *axis.fields_[level];
+        const TPivotDomain& domain = *axis.domains_[level];
+        const int slot = context.sortSlot[level];
+        const TPivotSummaryKind kind =
+            slot >= 0 ? result.dataFields_[slot]->summaryKind : TPivotSummaryKind::pskCount;
+        keys.clear();
+        const std::uint32_t first = tree.firstChild[node];
+        for (std::uint32_t child = first; child < first + tree.childCount[node]; ++child) {
+            TSortKey key{false, 0, domain.Rank(tree.valueId[child]), child};
+            if (slot >= 0) {
+                const TPivotAccumulator acc = context.isRows ? cube.Accumulator(child, 0, slot)
+                                                             : cube.Accumulator(0, child, slot);
+                const auto value = EvaluateSummary(kind, acc, cube.slots[slot].shift);
+                if (value && cube.slots[slot].numeric) {
+                    key.hasValue = true;
+                    key.value = *value;
+                } else if (kind == TPivotSummaryKind::pskCount) {
+                    key.hasValue = true;
+                    key.value = acc.count;
+                }
+            }
+            keys.push_back(key);
+        }
+        const bool descending = field.sortOrder == TPivotSortOrder::psoDescending;
+        // Groups without a summary rank lowest; equal summaries keep value order.
+        std::sort(keys.begin(), keys.end(), [&](const TSortKey& a, const TSortKey& b) {
+            if (slot >= 0) {
+                if (a.hasValue != b.hasValue)
+                    return descending ? a.hasValue : b.hasValue;
+                if (a.hasValue && a.value != b.value)
+                    return descending ? a.value > b.value : a.value < b.value;
+            }
+            return descending ? a.rank > b.rank : a.rank < b.rank;
+        });
+        out.clear();
+        for (const auto& key : keys)
+            out.push_back(key.node);
+    };
+
+    auto isExpanded = [&](std::uint32_t node, std::size_t level) {
+        const TPivotField& field = *axis.fields_[level];
+        bool toggled = false;
+        if (!context.toggled[level].empty())
+            toggled = context.toggled[level].count(IdPath(tree, node)) > 0;
+        return field.expandedByDefault != toggled;
+    };
+
+    auto shownCount = [&](std::uint32_t node, std::size_t level) {
+        const TPivotField& field = *axis.fields_[level];
+        const std::size_t children = tree.childCount[node];
+        const auto top = static_cast<std::size_t>(std::max(0, field.topValueCount));
+        if (top > 0 && children > top)
+            return top + (field.showOthers ? 1 : 0);
+        return children;
+    };
+
+    auto emitTotals = [&](std::uint32_t node, std::size_t level) {
+        const TPivotField& field = *axis.fields_[level];
+        if (!context.showTotals || field.totalsDisplay == TPivotTotalsDisplay::ptdNone)
+            return;
+        if (shownCount(node, level + 1) < 2 && !context.totalsForSingleValues)
+            return;
+        const auto span = static_cast<std::uint8_t>(depth - level);
+        if (field.totalsDisplay == TPivotTotalsDisplay::ptdAutomatic) {
+            items.push_back({TPivotItemKind::pikTotal, static_cast<std::uint8_t>(level), span,
+                             false, -1, node});
+            return;
+        }
+        for (std::size_t t = 0; t < field.customTotals.size(); ++t)
+            items.push_back({TPivotItemKind::pikCustomTotal, static_cast<std::uint8_t>(level), span,
+                             false, static_cast<std::int16_t>(t), node});
+    };
+
+    // Recursion depth is the number of axis fields.
+    std::vector<std::vector<std::uint32_t>> childLists(depth);
+    auto emitChildren = [&](auto& self, std::uint32_t node, std::size_t level) -> void {
+        auto& children = childLists[level];
+        orderedChildren(node, level, children);
+        const TPivotField& field = *axis.fields_[level];
+        const auto top = static_cast<std::size_t>(std::max(0, field.topValueCount));
+        const std::size_t shown = top > 0 ? std::min(top, children.size()) : children.size();
+        const auto span = static_cast<std::uint8_t>(depth - level);
+        for (std::size_t i = 0; i < shown; ++i) {
+            const std::uint32_t child = children[i];
+            if (level + 1 == depth) {
+                items.push_back({TPivotItemKind::pikValue, static_cast<std::uint8_t>(level), 1,
+                                 false, -1, child});
+            } else if (isExpanded(child, level)) {
+                if (context.near)
+                    emitTotals(child, level);
+                const auto start = static_cast<std::uint32_t>(items.size());
+                self(self, child, level + 1);
+                const auto count = static_cast<std::uint32_t>(items.size()) - start;
+                if (count > 0)
+                    axis.blocks_[level].push_back({start, count, child});
+                if (!context.near)
+                    emitTotals(child, level);
+            } else {
+                items.push_back({TPivotItemKind::pikValue, static_cast<std::uint8_t>(level), span,
+                                 true, -1, child});
+            }
+        }
+        if (shown < children.size() && field.showOthers) {
+            TPivotAxis::TOthers others{
+                node,
+                static_cast<std::uint8_t>(level),
+                {children.begin() + static_cast<std::ptrdiff_t>(shown), children.end()}};
+            items.push_back({TPivotItemKind::pikOthers, static_cast<std::uint8_t>(level), span,
+                             false, -1, static_cast<std::uint32_t>(axis.others_.size())});
+            axis.others_.push_back(std::move(others));
+        }
+    };
+
+    const bool grand = context.showGrandTotals &&
+                       (shownCount(0, 0) > 1 || context.grandTotalsForSingleValues) &&
+                       tree.childCount[0] > 0;
+    const TPivotAxisItem grandItem{
+        TPivotItemKind::pikGrandTotal, 0, static_cast<std::uint8_t>(depth), false, -1, 0};
+    if (grand && context.near)
+        items.push_back(grandItem);
+    emitChildren(emitChildren, 0, 0);
+    if (grand && !context.near)
+        items.push_back(grandItem);
+}
+
+void TPivotLayoutBuilder::ComputeOthers(TPivotResult& result) {
+    const TPivotCube& cube = *result.cube_;
+    const std::size_t slots = cube.slots.size();
+    const auto& rowOthers = result.rows_.others_;
+    const auto& columnOthers = result.columns_.others_;
+    const std::size_t rowNodes = cube.rows.NodeCount();
+    const std::size_t columnNodes = cube.columns.NodeCount();
+    const auto& cells = cube.Cells();
+
+    auto mergeCell = [&](TPivotResult::TVirtualCells& target, std::size_t at,
+                         std::optional<std::size_t> cell) {
+        if (!cell)
+            return;
+        target.exists[at] = 1;
+        for (std::size_t s = 0; s < slots; ++s)
+            target.acc[at * slots + s].Merge(cells.Accumulator(*cell, s));
+    };
+    for (const auto& others : rowOthers) {
+        TPivotResult::TVirtualCells virtualCells;
+        virtualCells.acc.resize(columnNodes * slots);
+        virtualCells.exists.resize(columnNodes);
+        for (const std::uint32_t member : others.members)
+            for (std::uint32_t c = 0; c < columnNodes; ++c)
+                mergeCell(virtualCells, c, cube.CellIndex(member, c));
+        result.rowOthersCells_.push_back(std::move(virtualCells));
+    }
+    for (const auto& others : columnOthers) {
+        TPivotResult::TVirtualCells virtualCells;
+        virtualCells.acc.resize(rowNodes * slots);
+        virtualCells.exists.resize(rowNodes);
+        for (const std::uint32_t member : others.members)
+            for (std::uint32_t r = 0; r < rowNodes; ++r)
+                mergeCell(virtualCells, r, cube.CellIndex(r, member));
+        result.columnOthersCells_.push_back(std::move(virtualCells));
+    }
+    auto& pairs = result.othersPairs_;
+    pairs.acc.resize(rowOthers.size() * columnOthers.size() * slots);
+    pairs.exists.resize(rowOthers.size() * columnOthers.size());
+    for (std::size_t o = 0; o < rowOthers.size(); ++o)
+        for (std::size_t p = 0; p < columnOthers.size(); ++p) {
+            const std::size_t at = o * columnOthers.size() + p;
+            const auto& byRow = result.columnOthersCells_[p];
+            for (const std::uint32_t member : rowOthers[o].members) {
+                if (!byRow.exists[member])
+                    continue;
+                pairs.exists[at] = 1;
+                for (std::size_t s = 0; s < slots; ++s)
+                    pairs.acc[at * slots + s].Merge(byRow.acc[member * slots + s]);
+            }
+        }
+}
+
+} // namespace orv::pivot
