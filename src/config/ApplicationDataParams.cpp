@@ -1,0 +1,103 @@
+// The parameter operations of the configuration data module: keeping the saved parameter rows
+// of a query in line with its SQL text, and binding them to a statement.
+
+#include "config/TApplicationData.h"
+#include "config/TConfigError.h"
+#include "firebird/ParamScanner.h"
+#include "firebird/TFbStatement.h"
+
+#include <QString>
+
+namespace orv::config {
+
+namespace {
+
+bool IsBlank(const std::string& text) {
+    // Blanks and control characters only: nothing worth keeping as a value.
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) > ' ')
+            return false;
+    return true;
+}
+
+bool PostIfEditing(TConfigCursor& cursor) {
+    if (cursor.State() == TCursorState::csEdit || cursor.State() == TCursorState::csInsert) {
+        cursor.Post();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void TApplicationData::SyncQueryParams() {
+    PostIfEditing(*params_);
+    if (!queries_->Active() || queries_->RecordCount() == 0 ||
+        queries_->State() == TCursorState::csInsert)
+        return;
+    const TConfigValue queryId = queries_->Value("ID");
+    const std::vector<fb::TParamOccurrence> scanned =
+        fb::ScanParamNames(queries_->AsString("SQL_TEXT"));
+
+    params_->First();
+    while (!params_->Eof() && params_->RecordCount() > 0) {
+        const std::string name = params_->AsString("PARAM_NAME");
+        const bool used = std::any_of(scanned.begin(), scanned.end(), [&](const auto& p) {
+            return fb::SameParamName(p.name, name);
+        });
+        if (used)
+            params_->Next();
+        else
+            params_->Delete();
+    }
+
+    for (const fb::TParamOccurrence& p : scanned) {
+        if (params_->Locate({"ID_QUERIES", "PARAM_NAME"}, {queryId, p.name})) {
+            if (!params_->IsNull("PARAM_VALUE") && IsBlank(params_->AsString("PARAM_VALUE"))) {
+                params_->Edit();
+                params_->Clear("PARAM_VALUE");
+                params_->Post();
+            }
+        } else {
+            params_->Insert();
+            params_->SetString("PARAM_NAME", p.name);
+            params_->Post();
+        }
+    }
+}
+
+void TApplicationData::ApplySavedParamValues(fb::TFbStatement& statement) {
+    PostIfEditing(*params_);
+    TConfigValue queryId;
+    if (queries_->RecordCount() > 0)
+        queryId = queries_->Value("ID");
+    for (int i = 0; i < statement.ParamCount(); ++i) {
+        const std::string& name = statement.ParamName(i);
+        if (params_->Locate({"ID_QUERIES", "PARAM_NAME"}, {queryId, name}) &&
+            !params_->IsNull("PARAM_VALUE"))
+            statement.SetText(i, params_->AsString("PARAM_VALUE"));
+        else
+            statement.SetNull(i);
+    }
+}
+
+void TApplicationData::LocateQueryByName(const std::string& name) {
+    if (!queries_->Locate({"NAME"}, {name}, true))
+        throw EConfigError("Query " + name + " not found!");
+}
+
+void TApplicationData::pFIBDatabasesNewRecord(TConfigCursor& cursor) {
+    cursor.SetBoolean("REFRESH_DATA", true);
+}
+
+void TApplicationData::pFIBQueriesNewRecord(TConfigCursor& cursor) {
+    // ID is drawn only when the row is posted, so this reads "<New Query 0>".
+    cursor.SetString("NAME", "<New Query " + std::to_string(cursor.AsInteger("ID")) + ">");
+}
+
+void TApplicationData::pFIBParamsNewRecord(TConfigCursor& cursor) {
+    if (queries_->RecordCount() > 0)
+        cursor.SetInteger("ID_QUERIES", queries_->AsInteger("ID"));
+}
+
+} // namespace orv::config

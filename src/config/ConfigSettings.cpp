@@ -1,0 +1,15 @@
+#include "config/ConfigSettings.h"
+
+#include <QSettings>
+
+namespace orv::config {
+
+std::string ConfigDatabasePassword() {
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Orvalon", "Orvalon");
+    return settings
+        .value("ConfigDatabase/Password", QString::fromLatin1(kDefaultConfigDatabasePassword))
+        .toString()
+        .toStdString();
+}
+
+} // namespace orv::config

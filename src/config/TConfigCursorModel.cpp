@@ -1,0 +1,110 @@
+#include "config/TConfigCursorModel.h"
+
+namespace orv::config {
+
+TConfigCursorModel::TConfigCursorModel(TConfigCursor& cursor, std::vector<TColumn> columns,
+                                       QObject* parent)
+    : QAbstractTableModel(parent), cursor_(cursor), columns_(std::move(columns)) {
+    for (const TColumn& c : columns_)
+        fieldIndexes_.push_back(cursor_.FieldIndex(c.field.toStdString()));
+    cursor_.AddObserver(this);
+}
+
+TConfigCursorModel::~TConfigCursorModel() {
+    cursor_.RemoveObserver(this);
+}
+
+int TConfigCursorModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !cursor_.Active() ? 0 : cursor_.RecordCount();
+}
+
+int TConfigCursorModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant TConfigCursorModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const TColumn& column = columns_[static_cast<std::size_t>(index.column())];
+    const int field = FieldOf(index.column());
+    const TConfigValue& value = cursor_.ValueAt(index.row(), field);
+    const bool isBoolean =
+        cursor_.Def().fields[static_cast<std::size_t>(field)].type == TConfigFieldType::cftBoolean;
+
+    if (isBoolean) {
+        if (role == Qt::CheckStateRole) {
+            const auto* n = std::get_if<std::int64_t>(&value);
+            return (n && *n != 0) ? Qt::Checked : Qt::Unchecked;
+        }
+        return {};
+    }
+    QString text;
+    if (const auto* s = std::get_if<std::string>(&value))
+        text = QString::fromStdString(*s);
+    else if (const auto* n = std::get_if<std::int64_t>(&value))
+        text = QString::number(*n);
+    switch (role) {
+    case Qt::DisplayRole:
+        return column.masked ? QString(text.size(), '*') : text;
+    case Qt::EditRole:
+        return text;
+    default:
+        return {};
+    }
+}
+
+QVariant TConfigCursorModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section < columnCount() ? columns_[static_cast<std::size_t>(section)].caption
+                                       : QVariant();
+    return section + 1;
+}
+
+Qt::ItemFlags TConfigCursorModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (columns_[static_cast<std::size_t>(index.column())].readOnly)
+        return f;
+    const int field = FieldOf(index.column());
+    if (cursor_.Def().fields[static_cast<std::size_t>(field)].type == TConfigFieldType::cftBoolean)
+        return f | Qt::ItemIsUserCheckable;
+    return f | Qt::ItemIsEditable;
+}
+
+bool TConfigCursorModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+        return false;
+    const std::string field =
+        cursor_.Def().fields[static_cast<std::size_t>(FieldOf(index.column()))].name;
+    try {
+        if (cursor_.CurrentRow() != index.row())
+            cursor_.MoveTo(index.row());
+        cursor_.Edit();
+        if (role == Qt::CheckStateRole)
+            cursor_.SetBoolean(field, value.value<Qt::CheckState>() == Qt::Checked);
+        else if (role == Qt::EditRole)
+            cursor_.SetString(field, value.toString().toStdString());
+        else
+            return false;
+        cursor_.Post();
+        return true;
+    } catch (const std::exception& e) {
+        cursor_.Cancel();
+        Q_EMIT postFailed(QString::fromStdString(e.what()));
+        return false;
+    }
+}
+
+void TConfigCursorModel::CursorRowChanged(int row) {
+    if (row >= 0 && row < rowCount())
+        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void TConfigCursorModel::CursorMoved(int row) {
+    Q_EMIT currentRowChanged(row);
+}
+
+} // namespace orv::config
