@@ -175,20 +175,13 @@ void TPivotLayoutBuilder::BuildAxis(TPivotResult& result, TPivotAxis& axis, TAxi
         return field.expandedByDefault != toggled;
     };
 
-    auto shownCount = [&](std::uint32_t node, std::size_t level) {
-        const TPivotField& field = *axis.fields_[level];
-        const std::size_t children = tree.childCount[node];
-        const auto top = static_cast<std::size_t>(std::max(0, field.topValueCount));
-        if (top > 0 && children > top)
-            return top + (field.showOthers ? 1 : 0);
-        return children;
-    };
-
     auto emitTotals = [&](std::uint32_t node, std::size_t level) {
         const TPivotField& field = *axis.fields_[level];
         if (!context.showTotals || field.totalsDisplay == TPivotTotalsDisplay::ptdNone)
             return;
-        if (shownCount(node, level + 1) < 2 && !context.totalsForSingleValues)
+        // The rule counts the group's real children: a group cut down to one shown child by
+        // its top value count keeps its total, which still includes the hidden groups.
+        if (tree.childCount[node] < 2 && !context.totalsForSingleValues)
             return;
         const auto span = static_cast<std::uint8_t>(depth - level);
         if (field.totalsDisplay == TPivotTotalsDisplay::ptdAutomatic) {
@@ -242,7 +235,7 @@ void TPivotLayoutBuilder::BuildAxis(TPivotResult& result, TPivotAxis& axis, TAxi
     };
 
     const bool grand = context.showGrandTotals &&
-                       (shownCount(0, 0) > 1 || context.grandTotalsForSingleValues) &&
+                       (tree.childCount[0] > 1 || context.grandTotalsForSingleValues) &&
                        tree.childCount[0] > 0;
     const TPivotAxisItem grandItem{
         TPivotItemKind::pikGrandTotal, 0, static_cast<std::uint8_t>(depth), false, -1, 0};
