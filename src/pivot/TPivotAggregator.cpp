@@ -30,7 +30,7 @@ bool MultiplyChecked(std::uint64_t a, std::uint64_t b, std::uint64_t& out) {
 template <class T, bool Nulls, bool Sum, bool Sq, bool MinMax>
 void AccumulateBlock(const T* values, const TPivotColumn& column, std::size_t begin,
                      std::size_t count, const std::uint32_t* cell, TPivotCellColumns::TField& field,
-                     double shift) {
+                     double shift, double factor) {
     std::uint32_t* counts = field.count.data();
     double* sums = field.sum.data();
     double* squares = field.sumSq.data();
@@ -42,7 +42,7 @@ void AccumulateBlock(const T* values, const TPivotColumn& column, std::size_t be
                 continue;
             ++counts[cell[i]];
         }
-        const double v = static_cast<double>(values[begin + i]);
+        const double v = static_cast<double>(values[begin + i]) * factor;
         const std::uint32_t c = cell[i];
         if constexpr (Sum)
             sums[c] += v;
@@ -60,34 +60,34 @@ void AccumulateBlock(const T* values, const TPivotColumn& column, std::size_t be
 template <class T, bool Nulls>
 void AccumulateParts(const T* values, const TPivotColumn& column, std::size_t begin,
                      std::size_t count, const std::uint32_t* cell, TPivotCellColumns::TField& field,
-                     double shift) {
+                     double shift, double factor) {
     const unsigned parts = (field.hasSum ? papSum : 0u) | (field.hasSumSq ? papSumSq : 0u) |
                            (field.hasMinMax ? papMinMax : 0u);
     switch (parts) {
     case 0:
         if constexpr (Nulls)
             AccumulateBlock<T, true, false, false, false>(values, column, begin, count, cell, field,
-                                                          shift);
+                                                          shift, factor);
         break;
     case papSum:
         AccumulateBlock<T, Nulls, true, false, false>(values, column, begin, count, cell, field,
-                                                      shift);
+                                                      shift, factor);
         break;
     case papSum | papSumSq:
         AccumulateBlock<T, Nulls, true, true, false>(values, column, begin, count, cell, field,
-                                                     shift);
+                                                     shift, factor);
         break;
     case papMinMax:
         AccumulateBlock<T, Nulls, false, false, true>(values, column, begin, count, cell, field,
-                                                      shift);
+                                                      shift, factor);
         break;
     case papSum | papMinMax:
         AccumulateBlock<T, Nulls, true, false, true>(values, column, begin, count, cell, field,
-                                                     shift);
+                                                     shift, factor);
         break;
     default:
         AccumulateBlock<T, Nulls, true, true, true>(values, column, begin, count, cell, field,
-                                                    shift);
+                                                    shift, factor);
         break;
     }
 }
@@ -95,11 +95,11 @@ void AccumulateParts(const T* values, const TPivotColumn& column, std::size_t be
 template <class T>
 void AccumulateColumn(const T* values, const TPivotColumn& column, std::size_t begin,
                       std::size_t count, const std::uint32_t* cell,
-                      TPivotCellColumns::TField& field, double shift) {
+                      TPivotCellColumns::TField& field, double shift, double factor) {
     if (field.hasCount)
-        AccumulateParts<T, true>(values, column, begin, count, cell, field, shift);
+        AccumulateParts<T, true>(values, column, begin, count, cell, field, shift, factor);
     else
-        AccumulateParts<T, false>(values, column, begin, count, cell, field, shift);
+        AccumulateParts<T, false>(values, column, begin, count, cell, field, shift, factor);
 }
 
 void CountNonNull(const TPivotColumn& column, std::size_t begin, std::size_t count,
@@ -197,18 +197,23 @@ private:
                     CountNonNull(column, begin, count, cell_, field);
                 continue;
             }
+            const double factor = column.ValueFactor();
             switch (column.storage) {
             case TPivotStorage::pstInt32:
                 AccumulateColumn(column.int32Values.data(), column, begin, count, cell_, field,
-                                 slot.shift);
+                                 slot.shift, factor);
                 break;
             case TPivotStorage::pstInt64:
                 AccumulateColumn(column.int64Values.data(), column, begin, count, cell_, field,
-                                 slot.shift);
+                                 slot.shift, factor);
                 break;
             case TPivotStorage::pstDouble:
                 AccumulateColumn(column.doubleValues.data(), column, begin, count, cell_, field,
-                                 slot.shift);
+                                 slot.shift, factor);
+                break;
+            case TPivotStorage::pstUInt8:
+                AccumulateColumn(column.uint8Values.data(), column, begin, count, cell_, field,
+                                 slot.shift, factor);
                 break;
             case TPivotStorage::pstCodes:
                 break;

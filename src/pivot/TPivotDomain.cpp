@@ -42,15 +42,11 @@ void CivilFromDays(std::int64_t days, int& year, unsigned& month, unsigned& day)
     year = static_cast<int>(yoe + era * 400 + (month <= 2));
 }
 
-std::string DefaultValueText(TPivotValueKind kind, double value,
-                             const TPivotNumberSymbols& symbols) {
+} // namespace
+
+std::string PivotDateText(TPivotValueKind kind, double value) {
     char buffer[48];
-    switch (kind) {
-    case TPivotValueKind::pvkBoolean:
-        return value != 0 ? "True" : "False";
-    case TPivotValueKind::pvkDate:
-    case TPivotValueKind::pvkDateTime:
-    case TPivotValueKind::pvkTime: {
+    {
         const double whole = std::floor(value);
         long long ms = std::llround((value - whole) * 86400000.0);
         std::int64_t days = static_cast<std::int64_t>(whole);
@@ -72,6 +68,19 @@ std::string DefaultValueText(TPivotValueKind kind, double value,
                           h, m, s);
         return buffer;
     }
+}
+
+namespace {
+
+std::string DefaultValueText(TPivotValueKind kind, double value,
+                             const TPivotNumberSymbols& symbols) {
+    switch (kind) {
+    case TPivotValueKind::pvkBoolean:
+        return value != 0 ? "True" : "False";
+    case TPivotValueKind::pvkDate:
+    case TPivotValueKind::pvkDateTime:
+    case TPivotValueKind::pvkTime:
+        return PivotDateText(kind, value);
     default:
         return TPivotDisplayFormat::FormatGeneral(value, symbols);
     }
@@ -80,7 +89,8 @@ std::string DefaultValueText(TPivotValueKind kind, double value,
 } // namespace
 
 TPivotDomain::TPivotDomain(const TPivotColumn& column, std::size_t rowCount)
-    : storage_(column.storage), kind_(column.kind), formatValue_(column.formatValue) {
+    : storage_(column.storage), kind_(column.kind), formatValue_(column.formatValue),
+      factor_(column.ValueFactor()) {
     bool hasNull = false;
     switch (storage_) {
     case TPivotStorage::pstCodes: {
@@ -108,10 +118,17 @@ TPivotDomain::TPivotDomain(const TPivotColumn& column, std::size_t rowCount)
         break;
     }
     case TPivotStorage::pstInt32:
-    case TPivotStorage::pstInt64: {
+    case TPivotStorage::pstInt64:
+    case TPivotStorage::pstUInt8: {
         auto valueAt = [&](std::size_t row) -> std::int64_t {
-            return storage_ == TPivotStorage::pstInt32 ? column.int32Values[row]
-                                                       : column.int64Values[row];
+            switch (storage_) {
+            case TPivotStorage::pstInt32:
+                return column.int32Values[row];
+            case TPivotStorage::pstUInt8:
+                return column.uint8Values[row];
+            default:
+                return column.int64Values[row];
+            }
         };
         std::int64_t lo = std::numeric_limits<std::int64_t>::max();
         std::int64_t hi = std::numeric_limits<std::int64_t>::min();
@@ -228,6 +245,12 @@ void TPivotDomain::MapRows(const TPivotColumn& column, std::size_t begin, std::s
             out[i] = IntegerId(values[i]);
         break;
     }
+    case TPivotStorage::pstUInt8: {
+        const std::uint8_t* values = column.uint8Values.data() + begin;
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = IntegerId(values[i]);
+        break;
+    }
     case TPivotStorage::pstDouble: {
         const double* values = column.doubleValues.data() + begin;
         for (std::size_t i = 0; i < count; ++i)
@@ -249,6 +272,9 @@ TPivotValue TPivotDomain::Value(std::uint32_t id) const {
         return std::string(dictionaryEntry_(id - 1));
     case TPivotStorage::pstInt32:
     case TPivotStorage::pstInt64:
+    case TPivotStorage::pstUInt8:
+        if (factor_ != 1)
+            return static_cast<double>(integers_[id - 1]) * factor_;
         return integers_[id - 1];
     case TPivotStorage::pstDouble:
         return doubles_[id - 1];
@@ -280,7 +306,7 @@ std::optional<std::uint32_t> TPivotDomain::FindId(const TPivotValue& value) cons
             return std::nullopt;
     } else if (const auto* i = std::get_if<std::int64_t>(&value)) {
         number = static_cast<double>(*i);
-        if (!integers_.empty() || storage_ != TPivotStorage::pstDouble) {
+        if (storage_ != TPivotStorage::pstDouble && factor_ == 1) {
             const auto id = IntegerId(*i);
             return id == NullId ? std::nullopt : std::optional<std::uint32_t>(id);
         }
@@ -291,6 +317,7 @@ std::optional<std::uint32_t> TPivotDomain::FindId(const TPivotValue& value) cons
     if (storage_ == TPivotStorage::pstDouble) {
         id = NumberId(number);
     } else {
+        number = std::round(number / factor_ * 1e6) / 1e6; // back to the stored mantissa
         if (number != std::trunc(number) || std::fabs(number) > 9.2e18)
             return std::nullopt;
         id = IntegerId(static_cast<std::int64_t>(number));
@@ -306,7 +333,7 @@ std::string TPivotDomain::Label(std::uint32_t id, const TPivotDisplayFormat& for
         return std::string(dictionaryEntry_(id - 1));
     const double number = storage_ == TPivotStorage::pstDouble
                               ? doubles_[id - 1]
-                              : static_cast<double>(integers_[id - 1]);
+                              : static_cast<double>(integers_[id - 1]) * factor_;
     if (formatValue_)
         return formatValue_(number);
     const bool numeric = kind_ == TPivotValueKind::pvkInteger ||
@@ -314,7 +341,7 @@ std::string TPivotDomain::Label(std::uint32_t id, const TPivotDisplayFormat& for
                          kind_ == TPivotValueKind::pvkFloat;
     if (numeric && !format.IsGeneral())
         return format.Format(number, symbols);
-    if (storage_ != TPivotStorage::pstDouble && numeric)
+    if (storage_ != TPivotStorage::pstDouble && numeric && factor_ == 1)
         return std::to_string(integers_[id - 1]);
     return DefaultValueText(kind_, number, symbols);
 }

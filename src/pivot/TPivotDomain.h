@@ -67,6 +67,11 @@ private:
     TPivotHashMap hash_;             // otherwise: id by value (double bits for floats)
 
     std::function<std::string(double)> formatValue_;
+    double factor_ = 1; // stored integer to value (decimal mantissas)
 };
+
+// ISO text of a date ("2024-03-01"), time ("13:05:00") or date and time, given as days
+// (with a fraction for the time of day) since 1899-12-30.
+std::string PivotDateText(TPivotValueKind kind, double days);
 
 } // namespace orv::pivot

@@ -19,6 +19,7 @@ enum class TPivotStorage : std::uint8_t {
     pstInt32,
     pstInt64,
     pstDouble,
+    pstUInt8, // booleans, 0 or 1
 };
 
 // What a column's values mean, for labelling groups and choosing default formats.
@@ -43,6 +44,9 @@ struct TPivotColumn {
     std::span<const std::int32_t> int32Values;
     std::span<const std::int64_t> int64Values;
     std::span<const double> doubleValues;
+    std::span<const std::uint8_t> uint8Values;
+    // Int64 columns holding decimal mantissas: the value is the stored number / 10^scale.
+    int decimalScale = 0;
 
     // Text columns: number of dictionary entries and the entry of a code (UTF-8). Codes
     // of null rows may hold anything.
@@ -64,14 +68,23 @@ struct TPivotColumn {
         const bool bit = (nullBits[row >> 6] >> (row & 63)) & 1u;
         return bit == nullBitMeansNull;
     }
+    // Factor from the stored number to the value (1 except for decimal mantissas).
+    double ValueFactor() const {
+        double factor = 1;
+        for (int i = 0; i < decimalScale; ++i)
+            factor /= 10;
+        return factor;
+    }
     double NumberAt(std::size_t row) const {
         switch (storage) {
         case TPivotStorage::pstInt32:
             return int32Values[row];
         case TPivotStorage::pstInt64:
-            return static_cast<double>(int64Values[row]);
+            return static_cast<double>(int64Values[row]) * ValueFactor();
         case TPivotStorage::pstDouble:
             return doubleValues[row];
+        case TPivotStorage::pstUInt8:
+            return uint8Values[row];
         case TPivotStorage::pstCodes:
             break;
         }
