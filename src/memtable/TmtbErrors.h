@@ -47,7 +47,8 @@ namespace msg {
 inline constexpr std::string_view kNoFields = "There must be at least one field";
 inline constexpr std::string_view kTooManyFieldDefs =
     "Too many fielddefs. Please raise MTB_MAX_FIELDS value.";
-inline constexpr std::string_view kDuplicateIndexValue = "Duplicate index value. Operation aborted.";
+inline constexpr std::string_view kDuplicateIndexValue =
+    "Duplicate index value. Operation aborted.";
 inline constexpr std::string_view kMissingIndexFields = "Missing Name or FieldNames in IndexDef!";
 inline constexpr std::string_view kInvalidLocale = "Invalid locale.";
 inline constexpr std::string_view kNotInEditMode = "Dataset is not in edit mode.";

@@ -12,7 +12,7 @@ namespace orv::memtable {
 struct TmtbFieldDef {
     std::string name;
     TmtbFieldType type = TmtbFieldType::ftString;
-    int size = 0;      // characters for text, bytes for byte strings, decimals for BCD
+    int size = 0; // characters for text, bytes for byte strings, decimals for BCD
     bool required = false;
     int precision = 0; // BCD / FMTBcd digits; only affects the default display width
 };

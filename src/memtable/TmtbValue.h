@@ -18,6 +18,8 @@ inline constexpr int64_t kMsPerDay = 86'400'000;
 // A value handed to or read from a field without naming its type. Text is UTF-8.
 using TmtbVariant = std::variant<std::monostate, bool, int64_t, double, std::string, TmtbDateTime>;
 
-inline bool IsNullVariant(const TmtbVariant& v) { return std::holds_alternative<std::monostate>(v); }
+inline bool IsNullVariant(const TmtbVariant& v) {
+    return std::holds_alternative<std::monostate>(v);
+}
 
 } // namespace orv::memtable

@@ -78,6 +78,12 @@ public:
     const std::string& IndexFieldNames() const { return m_indexFieldNames; }
 
     int AutoIncMinValue = 0;
+    // Positive: a load or save stops after this many records (then the matching
+    // ...Completely flag is false).
+    long long LoadLimit = -1;
+    long long SaveLimit = -1;
+    bool LoadedCompletely = true;
+    bool SavedCompletely = true;
     TmtbProgressFlags ProgressFlags = ProgressFlag(TmtbProgressCode::mtpcLoad) |
                                       ProgressFlag(TmtbProgressCode::mtpcSave) |
                                       ProgressFlag(TmtbProgressCode::mtpcCopy);
@@ -188,6 +194,7 @@ private:
     void ResetAutoInc();
     void NoteAutoIncValue(const TmtbVariant& v);
     void DropFieldObjects();
+    void Settle();
 
     // Field access (used by TmtbField)
     TmtbVariant GetFieldValue(int fieldIndex) const;
@@ -219,7 +226,7 @@ private:
 
     int m_autoIncField = -1;
     int64_t m_autoIncMax = -1;
-    bool m_loading = false;      // a format is filling the table
+    bool m_loading = false; // a format is filling the table
     bool m_saving = false;
     bool m_indexesEnabled = true;
 };

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "memtable/TmtbColumn.h"
+#include "memtable/TmtbValue.h"
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orv::memtable {
+
+// How the values of a record line reach the table's columns.
+struct TmtbCsvRecordPlan {
+    char quote = '"';
+    char delimiter = ',';
+    std::string trueText = "True";
+    std::vector<int> columnField; // per file column: the field it fills, or -1
+
+    struct TField {
+        TmtbFieldType type = TmtbFieldType::ftString;
+        int size = 0;
+        std::string name;
+        bool hasDefault = false;
+        TmtbVariant defaultValue; // physical
+    };
+    std::vector<TField> fields; // per table field
+};
+
+// Parses the record lines of one part of a file into rows [firstRow, firstRow + rows) of
+// the columns. Texts get codes of the part's own dictionaries and null marks go to the
+// part's own bitmaps; Merge() moves both into the columns, so parts can run in parallel.
+class TmtbCsvRecordParser {
+public:
+    TmtbCsvRecordParser(const TmtbCsvRecordPlan& plan, std::vector<TmtbColumn>& columns,
+                        size_t firstRow, size_t rows);
+
+    // Parses up to the part's row count. Stops at the first value that does not convert:
+    // RowsDone() is then the number of complete rows and Error() the message.
+    // tick, when given, is called now and then on the calling thread (progress reports).
+    void Run(const char* begin, const char* end, std::atomic<size_t>* bytesDone,
+             const std::function<void()>& tick = {});
+    size_t RowsDone() const { return m_rowsDone; }
+    bool Failed() const { return m_failed; }
+    const std::string& Error() const { return m_error; }
+
+    // Moves texts and null marks of the first `rows` rows into the columns.
+    void Merge(size_t rows);
+
+private:
+    void ParseLine(const char* p, const char* end, size_t row);
+    void StoreValue(int field, size_t row, std::string_view text, bool plain);
+    [[noreturn]] void Fail(std::string_view text, TmtbFieldType type);
+
+    const TmtbCsvRecordPlan& m_plan;
+    std::vector<TmtbColumn>& m_columns;
+    size_t m_firstRow;
+    size_t m_rows;
+    size_t m_rowsDone = 0;
+    bool m_failed = false;
+    std::string m_error;
+    std::vector<TmtbDictionary> m_dictionaries; // per text field
+    std::vector<std::vector<uint64_t>> m_nulls; // per field, bit set = null
+    std::vector<uint8_t> m_seen;                // per field, for defaults
+    bool m_anyDefault = false;
+    std::string m_scratch;
+};
+
+} // namespace orv::memtable

@@ -1,0 +1,306 @@
+// Saving through the CSV stream format.
+#include "memtable/TmtbCommon.h"
+#include "memtable/TmtbCsvText.h"
+#include "memtable/TmtbErrors.h"
+#include "memtable/TmtbValueText.h"
+#include "memtable/TnbmtMemTableCSVStreamFormat.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace orv::memtable {
+
+namespace {
+
+using enum TmtbFieldType;
+using enum TmtbPhysicalKind;
+namespace vt = valuetext;
+
+constexpr size_t kRowsPerBatch = 1 << 15;
+
+struct TFileCloser {
+    void operator()(std::FILE* f) const {
+        if (f)
+            std::fclose(f);
+    }
+};
+using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
+
+// One written field: its column and, for text and bytes, every dictionary entry already in
+// its final (escaped or encoded, quoted) form, so that rows only copy bytes.
+struct TFieldWriter {
+    TmtbColumnView view;
+    bool quote = true;
+    std::string forms;
+    std::vector<size_t> formOffsets;
+};
+
+class TRecordWriter {
+public:
+    TRecordWriter(std::vector<TFieldWriter> fields, char quote, char delimiter,
+                  char recordDelimiter, std::string trueText, std::string falseText)
+        : m_fields(std::move(fields)), m_quote(quote), m_delimiter(delimiter),
+          m_recordDelimiter(recordDelimiter), m_true(std::move(trueText)),
+          m_false(std::move(falseText)) {}
+
+    // Rows are storage ids ids[begin..end), or begin..end themselves when ids is null.
+    void Format(const uint32_t* ids, size_t begin, size_t end, std::string& out) const {
+        out.clear();
+        for (size_t i = begin; i < end; ++i) {
+            const size_t row = ids ? ids[i] : i;
+            for (size_t f = 0; f < m_fields.size(); ++f) {
+                if (f > 0)
+                    out += m_delimiter;
+                AppendValue(m_fields[f], row, out);
+            }
+            if (m_recordDelimiter != '\0')
+                out += m_recordDelimiter;
+            out += "\r\n";
+        }
+    }
+
+private:
+    void AppendValue(const TFieldWriter& field, size_t row, std::string& out) const {
+        const TmtbColumnView& v = field.view;
+        if (v.IsNull(row))
+            return;
+        if (v.kind == pkText) {
+            const uint32_t code = v.codes[row];
+            out.append(field.forms, field.formOffsets[code],
+                       field.formOffsets[code + 1] - field.formOffsets[code]);
+            return;
+        }
+        const bool quoted = field.quote && m_quote != '\0';
+        if (v.kind == pkBool) {
+            const std::string& text = v.bools[row] ? m_true : m_false;
+            if (field.quote)
+                csv::AppendQuoted(out, text, m_quote);
+            else
+                out += text;
+            return;
+        }
+        if (quoted)
+            out += m_quote;
+        switch (v.type) {
+        case ftFloat:
+        case ftCurrency:
+            vt::AppendFloat(out, v.doubles[row]);
+            break;
+        case ftBCD:
+        case ftFMTBcd:
+            vt::AppendDecimal(out, v.int64s[row], v.decimalScale);
+            break;
+        case ftDate:
+            vt::AppendDate(out, v.int32s[row]);
+            break;
+        case ftTime:
+            vt::AppendTime(out, v.int32s[row]);
+            break;
+        case ftDateTime:
+        case ftTimeStamp:
+            vt::AppendDateTime(out, v.int64s[row]);
+            break;
+        default:
+            vt::AppendInt(out, v.kind == pkInt32 ? v.int32s[row] : v.int64s[row]);
+            break;
+        }
+        if (quoted)
+            out += m_quote;
+    }
+
+    std::vector<TFieldWriter> m_fields;
+    char m_quote;
+    char m_delimiter;
+    char m_recordDelimiter;
+    std::string m_true;
+    std::string m_false;
+};
+
+void BuildForms(TFieldWriter& writer, char quote) {
+    const TmtbDictionary& dict = *writer.view.dictionary;
+    const bool binary = IsBinaryType(writer.view.type);
+    writer.formOffsets.reserve(dict.Size() + 1);
+    writer.formOffsets.push_back(0);
+    std::string plain;
+    for (uint32_t code = 0; code < dict.Size(); ++code) {
+        const std::string_view text = dict.Text(code);
+        plain.clear();
+        if (binary)
+            csv::AppendSixBit(plain, text);
+        else if (csv::NeedsEscape(text))
+            csv::AppendEscaped(plain, text);
+        else
+            plain.assign(text);
+        if (quote != '\0')
+            csv::AppendQuoted(writer.forms, plain, quote);
+        else
+            writer.forms += plain;
+        writer.formOffsets.push_back(writer.forms.size());
+    }
+}
+
+int SizeWritten(const TmtbField& field) {
+    switch (PhysicalKindOf(field.DataType())) {
+    case pkText:
+        return field.Size();
+    default:
+        return field.DataType() == ftBCD || field.DataType() == ftFMTBcd ? field.Size() : 0;
+    }
+}
+
+[[noreturn]] void ThrowFileError(const char* what, const std::string& fileName, int error) {
+    throw EMemTableError(std::string(what) + " \"" + fileName + "\". " + std::strerror(error));
+}
+
+} // namespace
+
+void TnbmtMemTableCSVStreamFormat::Save(TnbmtMemTable& table, const std::string& fileName) {
+    if (SaveFlags & sfDeltas)
+        throw EMemTableError(std::string(msg::kDeltasBinaryOnly));
+    const bool append = (SaveFlags & sfAppend) && std::filesystem::exists(fileName);
+    TFilePtr file(std::fopen(fileName.c_str(), append ? "ab" : "wb"));
+    if (!file)
+        ThrowFileError("Cannot create file", fileName, errno);
+
+    bool wasFiltered = false;
+    BeginSave(table, SaveFlags & sfFiltered, wasFiltered);
+    try {
+        const std::vector<int> fields = SaveFields(table);
+        const char quote = CSVQuote;
+        const char delimiter = m_fieldDelimiter;
+        std::string out;
+        const auto endLine = [&out] { out += "\r\n"; };
+        if (SaveFlags & sfDef) {
+            csv::AppendQuoted(out, "@@FILE VERSION@@", quote);
+            out += delimiter;
+            csv::AppendQuoted(out, "251", quote);
+            endLine();
+            csv::AppendQuoted(out, "@@TABLEDEF START@@", quote);
+            endLine();
+            for (const int f : fields) {
+                const TmtbField& field = table.Field(f);
+                std::string line =
+                    field.FieldName() + "=" + std::string(FieldTypeName(field.DataType())) + "," +
+                    std::to_string(SizeWritten(field)) + "," +
+                    csv::Quoted(field.DisplayName(), '"') + "," + csv::Quoted(field.EditMask, '"') +
+                    "," + std::to_string(field.DisplayWidth());
+                if (field.Required)
+                    line += ",REQ";
+                if (field.ReadOnly)
+                    line += ",RO";
+                if (!field.Visible)
+                    line += ",INV";
+                line += ",";
+                line += FieldKindName((SaveFlags & sfFieldKind) ? field.FieldKind
+                                                                : TmtbFieldKind::fkData);
+                line += "," + csv::Quoted(field.DefaultExpression, '"');
+                csv::AppendQuoted(out, line, quote);
+                endLine();
+            }
+            if (SaveFlags & sfIndexDef) {
+                csv::AppendQuoted(out, "@@INDEXDEF START@@", quote);
+                endLine();
+                for (const TmtbIndexDef& def : table.IndexDefs()) {
+                    std::string line = def.name + "=" + csv::Quoted(def.fields, quote) + "," +
+                                       csv::Quoted(def.name, quote);
+                    if (def.options & ixDescending)
+                        line += ",DESC";
+                    if (def.options & ixCaseInsensitive)
+                        line += ",CASE";
+                    if (def.options & ixNonMaintained)
+                        line += ",NONMT";
+                    if (def.options & ixUnique)
+                        line += ",UNIQ";
+                    csv::AppendQuoted(out, line, quote);
+                    endLine();
+                }
+                csv::AppendQuoted(out, "@@INDEXDEF END@@", quote);
+                endLine();
+            }
+            csv::AppendQuoted(out, "@@TABLEDEF END@@", quote);
+            endLine();
+        }
+        if (!(SaveFlags & sfNoHeader)) {
+            for (size_t i = 0; i < fields.size(); ++i) {
+                if (i > 0)
+                    out += delimiter;
+                csv::AppendQuoted(out, table.Field(fields[i]).DisplayName(), quote);
+            }
+            if (CSVRecordDelimiter != '\0')
+                out += CSVRecordDelimiter;
+            endLine();
+        }
+        const auto write = [&](const std::string& text) {
+            if (!text.empty() &&
+                std::fwrite(text.data(), 1, text.size(), file.get()) != text.size())
+                ThrowFileError("Cannot write file", fileName, errno);
+        };
+        write(out);
+
+        if (SaveFlags & sfData) {
+            std::vector<uint32_t> ids;
+            const bool identity = RecordsInCurrentOrder(table, true, ids);
+            size_t count = identity ? Store(table).StorageRows() : ids.size();
+            table.SavedCompletely = true;
+            if (table.SaveLimit > 0 && count > size_t(table.SaveLimit)) {
+                count = size_t(table.SaveLimit);
+                table.SavedCompletely = false;
+            }
+            std::vector<TFieldWriter> writers;
+            for (const int f : fields) {
+                TFieldWriter w;
+                w.view = table.Column(f);
+                const TmtbFieldType type = w.view.type;
+                w.quote =
+                    !(SaveFlags & sfQuoteOnlyStrings) || IsTextType(type) || IsBinaryType(type);
+                if (w.view.kind == pkText)
+                    BuildForms(w, w.quote ? quote : '\0');
+                writers.push_back(std::move(w));
+            }
+            const TRecordWriter recordWriter(std::move(writers), quote, delimiter,
+                                             CSVRecordDelimiter, CSVTrueString, CSVFalseString);
+            unsigned threads =
+                Threads ? Threads : std::max(1u, std::thread::hardware_concurrency());
+            threads = std::min(threads, 16u);
+            std::vector<std::string> buffers(threads);
+            const uint32_t* idData = identity ? nullptr : ids.data();
+            int lastPercent = -1;
+            for (size_t start = 0; start < count; start += kRowsPerBatch * threads) {
+                const int percent = static_cast<int>(start * 100 / count);
+                if (percent != lastPercent) {
+                    Progress(table, percent, TmtbProgressCode::mtpcSave);
+                    lastPercent = percent;
+                }
+                std::vector<std::jthread> workers;
+                for (unsigned t = 1; t < threads; ++t) {
+                    const size_t b = start + t * kRowsPerBatch;
+                    if (b >= count)
+                        break;
+                    workers.emplace_back([&, t, b] {
+                        recordWriter.Format(idData, b, std::min(count, b + kRowsPerBatch),
+                                            buffers[t]);
+                    });
+                }
+                recordWriter.Format(idData, start, std::min(count, start + kRowsPerBatch),
+                                    buffers[0]);
+                for (auto& worker : workers)
+                    worker.join();
+                for (unsigned t = 0; t <= workers.size(); ++t)
+                    write(buffers[t]);
+            }
+        }
+        if (std::fflush(file.get()) != 0)
+            ThrowFileError("Cannot write file", fileName, errno);
+    } catch (...) {
+        EndSave(table, wasFiltered);
+        throw;
+    }
+    EndSave(table, wasFiltered);
+}
+
+} // namespace orv::memtable

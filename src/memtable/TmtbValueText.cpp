@@ -1,0 +1,518 @@
+#include "memtable/TmtbValueText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace orv::memtable::valuetext {
+
+namespace {
+
+constexpr int64_t kMsPerDay = 86'400'000;
+constexpr int32_t kUnixEpochDay = 25569; // 1 Jan 1970 in the day count
+constexpr int32_t kFirstDay = -693593;   // 1 Jan 0001
+constexpr int32_t kLastDay = 2958465;    // 31 Dec 9999
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+void Append2(std::string& out, int v) {
+    out.push_back(char('0' + v / 10));
+    out.push_back(char('0' + v % 10));
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Reads 1 to maxDigits digits.
+bool ReadNumber(std::string_view& s, int maxDigits, int& value, int& digits) {
+    value = 0;
+    digits = 0;
+    while (!s.empty() && IsDigit(s.front()) && digits < maxDigits) {
+        value = value * 10 + (s.front() - '0');
+        s.remove_prefix(1);
+        ++digits;
+    }
+    return digits > 0;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z')
+            x = char(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = char(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int32_t DaysFromCivil(int y, int m, int d) {
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int>(doe) - 719468 + kUnixEpochDay;
+}
+
+void CivilFromDays(int32_t days, int& year, int& month, int& day) {
+    const int z = days - kUnixEpochDay + 719468;
+    const int era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(yoe) + era * 400 + (month <= 2);
+}
+
+bool IsValidDay(int32_t days) {
+    return days >= kFirstDay && days <= kLastDay;
+}
+
+void AppendInt(std::string& out, int64_t value) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, r.ptr);
+}
+
+void AppendFloat(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += "NAN";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? "-INF" : "INF";
+        return;
+    }
+    if (value == 0) {
+        out += '0';
+        return;
+    }
+    // Significant digits and the decimal exponent of the first one (value = d.ddd * 10^x).
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    char* e = static_cast<char*>(std::memchr(buf, 'e', r.ptr - buf));
+    const char* mantissaStart = buf + (buf[0] == '-' ? 1 : 0);
+    int digitCount = int(e - mantissaStart) - (e - mantissaStart > 1 ? 1 : 0);
+    if (digitCount > 15) {
+        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+        e = static_cast<char*>(std::memchr(buf, 'e', r.ptr - buf));
+    }
+    char digits[20];
+    int n = 0;
+    for (const char* p = mantissaStart; p < e; ++p)
+        if (IsDigit(*p))
+            digits[n++] = *p;
+    while (n > 1 && digits[n - 1] == '0')
+        --n;
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), r.ptr, exponent);
+
+    if (value < 0)
+        out += '-';
+    if (exponent <= -6 || exponent >= 15) {
+        out += digits[0];
+        if (n > 1) {
+            out += '.';
+            out.append(digits + 1, n - 1);
+        }
+        out += 'E';
+        AppendInt(out, exponent);
+    } else if (exponent < 0) {
+        out += "0.";
+        out.append(size_t(-exponent - 1), '0');
+        out.append(digits, n);
+    } else {
+        const int intDigits = exponent + 1;
+        if (n <= intDigits) {
+            out.append(digits, n);
+            out.append(size_t(intDigits - n), '0');
+        } else {
+            out.append(digits, intDigits);
+            out += '.';
+            out.append(digits + intDigits, n - intDigits);
+        }
+    }
+}
+
+void AppendDecimal(std::string& out, int64_t mantissa, int scale) {
+    char buf[32];
+    const bool negative = mantissa < 0;
+    // Work on the magnitude as unsigned so that INT64_MIN is safe.
+    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(mantissa) : uint64_t(mantissa);
+    auto r = std::to_chars(buf, buf + sizeof buf, magnitude);
+    std::string_view digits(buf, r.ptr - buf);
+    if (negative)
+        out += '-';
+    if (static_cast<int>(digits.size()) <= scale) {
+        std::string frac(size_t(scale) - digits.size(), '0');
+        frac.append(digits);
+        while (!frac.empty() && frac.back() == '0')
+            frac.pop_back();
+        out += '0';
+        if (!frac.empty()) {
+            out += '.';
+            out += frac;
+        }
+        if (negative && frac.empty())
+            out.erase(out.size() - 2, 1); // "-0" -> "0"
+        return;
+    }
+    out.append(digits.substr(0, digits.size() - scale));
+    std::string_view frac = digits.substr(digits.size() - scale);
+    while (!frac.empty() && frac.back() == '0')
+        frac.remove_suffix(1);
+    if (!frac.empty()) {
+        out += '.';
+        out.append(frac);
+    }
+}
+
+void AppendDate(std::string& out, int32_t days) {
+    int y, m, d;
+    CivilFromDays(days, y, m, d);
+    Append2(out, d);
+    out += '/';
+    Append2(out, m);
+    out += '/';
+    Append2(out, (y / 100) % 100);
+    Append2(out, y % 100);
+}
+
+void AppendTime(std::string& out, int32_t msOfDay) {
+    const int seconds = msOfDay / 1000;
+    Append2(out, seconds / 3600);
+    out += ':';
+    Append2(out, seconds / 60 % 60);
+    out += ':';
+    Append2(out, seconds % 60);
+}
+
+void AppendDateTime(std::string& out, int64_t ms) {
+    int64_t days = ms / kMsPerDay;
+    int64_t rest = ms % kMsPerDay;
+    if (rest < 0) {
+        rest += kMsPerDay;
+        --days;
+    }
+    AppendDate(out, static_cast<int32_t>(days));
+    if (rest / 1000 != 0) {
+        out += ' ';
+        AppendTime(out, static_cast<int32_t>(rest));
+    }
+}
+
+bool ParseInt(std::string_view text, int64_t& value) {
+    text = Trim(text);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return false;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+bool ParseFloat(std::string_view text, double& value) {
+    text = Trim(text);
+    if (EqualsNoCase(text, "NAN")) {
+        value = std::numeric_limits<double>::quiet_NaN();
+        return true;
+    }
+    if (EqualsNoCase(text, "INF") || EqualsNoCase(text, "-INF")) {
+        value = text.front() == '-' ? -std::numeric_limits<double>::infinity()
+                                    : std::numeric_limits<double>::infinity();
+        return true;
+    }
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return false;
+    // from_chars would also take "inf" and "nan" spellings; only numbers get here.
+    const char first = text.front() == '-' && text.size() > 1 ? text[1] : text.front();
+    if (!IsDigit(first) && first != '.')
+        return false;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+bool ParseDecimal(std::string_view text, int scale, int64_t& mantissa) {
+    text = Trim(text);
+    std::string_view body = text;
+    bool negative = false;
+    if (!body.empty() && (body.front() == '-' || body.front() == '+')) {
+        negative = body.front() == '-';
+        body.remove_prefix(1);
+    }
+    unsigned __int128 acc = 0;
+    int fracDigits = 0;
+    bool seenPoint = false, anyDigit = false, dropping = false, roundUp = false, plain = true;
+    for (const char c : body) {
+        if (c == '.' && !seenPoint) {
+            seenPoint = true;
+            continue;
+        }
+        if (!IsDigit(c)) {
+            plain = false;
+            break;
+        }
+        anyDigit = true;
+        if (seenPoint && fracDigits == scale) {
+            // The first dropped digit rounds half away from zero.
+            if (!dropping)
+                roundUp = c >= '5';
+            dropping = true;
+            continue;
+        }
+        acc = acc * 10 + unsigned(c - '0');
+        if (seenPoint)
+            ++fracDigits;
+        if (acc > (unsigned __int128)1 << 100)
+            return false;
+    }
+    if (!plain) {
+        // Scientific notation: go through a double.
+        double v;
+        if (!ParseFloat(text, v) || !std::isfinite(v))
+            return false;
+        const double scaled = std::round(v * std::pow(10.0, scale));
+        if (std::fabs(scaled) >= 9.2e18)
+            return false;
+        mantissa = static_cast<int64_t>(scaled);
+        return true;
+    }
+    if (!anyDigit)
+        return false;
+    for (; fracDigits < scale; ++fracDigits)
+        acc *= 10;
+    if (roundUp)
+        acc += 1;
+    if (acc > (unsigned __int128)std::numeric_limits<int64_t>::max())
+        return false;
+    mantissa = negative ? -static_cast<int64_t>(acc) : static_cast<int64_t>(acc);
+    return true;
+}
+
+bool ParseDate(std::string_view text, int32_t& days) {
+    text = Trim(text);
+    int d, m, y, digits;
+    if (!ReadNumber(text, 2, d, digits) || text.empty() || text.front() != '/')
+        return false;
+    text.remove_prefix(1);
+    if (!ReadNumber(text, 2, m, digits) || text.empty() || text.front() != '/')
+        return false;
+    text.remove_prefix(1);
+    if (!ReadNumber(text, 4, y, digits) || !text.empty())
+        return false;
+    if (digits <= 2)
+        y += y < 50 ? 2000 : 1900;
+    if (y < 1 || m < 1 || m > 12 || d < 1)
+        return false;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0))
+        return false;
+    days = DaysFromCivil(y, m, d);
+    return true;
+}
+
+bool ParseTime(std::string_view text, int32_t& msOfDay) {
+    text = Trim(text);
+    int marker = 0; // 1 AM, 2 PM
+    auto takeMarker = [&](bool atEnd) {
+        if (text.size() < 2)
+            return;
+        const std::string_view part = atEnd ? text.substr(text.size() - 2) : text.substr(0, 2);
+        if (EqualsNoCase(part, "AM") || EqualsNoCase(part, "PM")) {
+            marker = EqualsNoCase(part, "AM") ? 1 : 2;
+            text = Trim(atEnd ? text.substr(0, text.size() - 2) : text.substr(2));
+        }
+    };
+    takeMarker(true);
+    if (marker == 0)
+        takeMarker(false);
+    int h, m = 0, s = 0, ms = 0, digits;
+    if (!ReadNumber(text, 2, h, digits) || text.empty() || text.front() != ':')
+        return false;
+    text.remove_prefix(1);
+    if (!ReadNumber(text, 2, m, digits))
+        return false;
+    if (!text.empty() && text.front() == ':') {
+        text.remove_prefix(1);
+        if (!ReadNumber(text, 2, s, digits))
+            return false;
+        if (!text.empty() && text.front() == '.') {
+            text.remove_prefix(1);
+            if (!ReadNumber(text, 3, ms, digits))
+                return false;
+            for (; digits < 3; ++digits)
+                ms *= 10;
+        }
+    }
+    if (!text.empty())
+        return false;
+    if (marker != 0) {
+        if (h < 1 || h > 12)
+            return false;
+        h = h % 12 + (marker == 2 ? 12 : 0);
+    }
+    if (h > 23 || m > 59 || s > 59)
+        return false;
+    msOfDay = ((h * 60 + m) * 60 + s) * 1000 + ms;
+    return true;
+}
+
+bool ParseDateTime(std::string_view text, int64_t& ms) {
+    text = Trim(text);
+    const size_t space = text.find(' ');
+    int32_t days, time = 0;
+    if (!ParseDate(text.substr(0, space), days))
+        return false;
+    if (space != std::string_view::npos && !ParseTime(text.substr(space + 1), time))
+        return false;
+    ms = int64_t(days) * kMsPerDay + time;
+    return true;
+}
+
+std::string NotValidMessage(std::string_view text, TmtbFieldType type) {
+    std::string what;
+    switch (type) {
+    case TmtbFieldType::ftFloat:
+    case TmtbFieldType::ftCurrency:
+        what = "floating point value";
+        break;
+    case TmtbFieldType::ftBCD:
+    case TmtbFieldType::ftFMTBcd:
+        what = "BCD value";
+        break;
+    case TmtbFieldType::ftDate:
+        what = "date";
+        break;
+    case TmtbFieldType::ftTime:
+        what = "time";
+        break;
+    case TmtbFieldType::ftDateTime:
+    case TmtbFieldType::ftTimeStamp:
+        what = "date and time";
+        break;
+    case TmtbFieldType::ftBoolean:
+        what = "boolean value";
+        break;
+    default:
+        what = "integer value";
+        break;
+    }
+    return "'" + std::string(text) + "' is not a valid " + what;
+}
+
+std::string OutOfRangeMessage(int64_t value, std::string_view fieldName, int64_t low,
+                              int64_t high) {
+    return std::to_string(value) + " is not a valid value for field '" + std::string(fieldName) +
+           "'. The allowed range is " + std::to_string(low) + " to " + std::to_string(high);
+}
+
+void IntegerRange(TmtbFieldType type, int64_t& low, int64_t& high) {
+    switch (type) {
+    case TmtbFieldType::ftSmallint:
+        low = -32768;
+        high = 32767;
+        break;
+    case TmtbFieldType::ftWord:
+        low = 0;
+        high = 65535;
+        break;
+    case TmtbFieldType::ftLargeint:
+        low = std::numeric_limits<int64_t>::min();
+        high = std::numeric_limits<int64_t>::max();
+        break;
+    default:
+        low = std::numeric_limits<int32_t>::min();
+        high = std::numeric_limits<int32_t>::max();
+        break;
+    }
+}
+
+bool IsValidUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra;
+        uint32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= extra)
+            return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+std::string Latin1ToUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+size_t CutLength(std::string_view text, size_t maxChars) {
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == 0)
+            return i;
+        if ((c & 0xC0) != 0x80) {
+            if (chars == maxChars)
+                return i;
+            ++chars;
+        }
+    }
+    return text.size();
+}
+
+} // namespace orv::memtable::valuetext
