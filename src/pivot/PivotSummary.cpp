@@ -52,6 +52,13 @@ unsigned AccumulatorPartsFor(TPivotSummaryKind kind) {
     return papCount;
 }
 
+double SortableSummary(double value) {
+    if (value == 0 || !std::isfinite(value))
+        return value;
+    const double quantum = std::ldexp(1.0, std::ilogb(value) - 40);
+    return std::round(value / quantum) * quantum;
+}
+
 std::optional<double> EvaluateSummary(TPivotSummaryKind kind, const TPivotAccumulator& acc,
                                       double shift) {
     const double n = acc.count;

@@ -66,4 +66,9 @@ struct TPivotAccumulator {
 std::optional<double> EvaluateSummary(TPivotSummaryKind kind, const TPivotAccumulator& acc,
                                       double shift);
 
+// A summary rounded to about 12 significant digits, for ordering groups: summaries that are
+// equal in exact arithmetic but were reached by different roundings (variances, averages)
+// then compare equal and keep value order.
+double SortableSummary(double value);
+
 } // namespace orv::pivot

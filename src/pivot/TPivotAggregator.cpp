@@ -19,7 +19,7 @@ constexpr std::size_t ParallelRows = 1 << 17;
 
 // Raw cells are addressed by the mixed-radix number of the group ids (first field most
 // significant); up to this many (or as many as there are rows) they live in a plain array.
-std::size_t DenseLimit(std::size_t rowCount) {
+std::size_t DefaultDenseLimit(std::size_t rowCount) {
     return std::max<std::size_t>(std::size_t{1} << 20, rowCount);
 }
 
@@ -331,7 +331,9 @@ TPivotAggregator::Aggregate(const TPivotSource& source,
     const auto columnRadixes = radixOf(request.columnColumns, columnRadix);
     if (!MultiplyChecked(rowRadix, columnRadix, keyCount) || keyCount == UINT64_MAX)
         throw TPivotError("Too many groups to summarise.");
-    const bool dense = keyCount <= DenseLimit(rowCount);
+    const std::size_t denseLimit =
+        request.denseCellLimit ? request.denseCellLimit : DefaultDenseLimit(rowCount);
+    const bool dense = keyCount <= denseLimit;
     const std::uint64_t dummyCell = keyCount; // one past the last key
 
     TPivotCellColumns raw;
@@ -438,8 +440,8 @@ TPivotAggregator::Aggregate(const TPivotSource& source,
     const std::size_t rowNodes = cube->rows.NodeCount();
     const std::size_t columnNodes = cube->columns.NodeCount();
     std::uint64_t nodeCells = 0;
-    cube->dense_ = MultiplyChecked(rowNodes, columnNodes, nodeCells) &&
-                   nodeCells <= DenseLimit(rowCount) && nodeCells < UINT32_MAX;
+    cube->dense_ = MultiplyChecked(rowNodes, columnNodes, nodeCells) && nodeCells <= denseLimit &&
+                   nodeCells < UINT32_MAX;
     auto& cells = cube->cells_;
     cells.Configure(cube->slots);
     if (cube->dense_) {

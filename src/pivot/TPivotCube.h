@@ -99,6 +99,9 @@ struct TPivotAggregationRequest {
         std::vector<std::uint8_t> allowed; // by domain id
     };
     std::vector<TFilter> filters;
+    // Most cells kept in plain arrays (raw and node cells alike); 0: the default, which is
+    // the larger of 2^20 and the row count. Beyond it cells go to hash maps.
+    std::size_t denseCellLimit = 0;
 };
 
 class TPivotAggregator {

@@ -38,6 +38,7 @@ std::size_t TPivotEngine::DistinctValueCount(std::string_view columnName) {
 TPivotAggregationRequest TPivotEngine::MakeRequest(const TPivotDefinition& definition,
                                                    const std::vector<int>& columnIndex) {
     TPivotAggregationRequest request;
+    request.denseCellLimit = denseCellLimit_;
     auto columnOf = [&](const TPivotField* field) {
         return columnIndex[static_cast<std::size_t>(field - definition.fields.data())];
     };
@@ -80,7 +81,8 @@ TPivotAggregationRequest TPivotEngine::MakeRequest(const TPivotDefinition& defin
 
 bool TPivotEngine::CanReuse(const TPivotAggregationRequest& cached,
                             const TPivotAggregationRequest& wanted) {
-    if (cached.rowColumns != wanted.rowColumns || cached.columnColumns != wanted.columnColumns ||
+    if (cached.denseCellLimit != wanted.denseCellLimit || cached.rowColumns != wanted.rowColumns ||
+        cached.columnColumns != wanted.columnColumns ||
         cached.slots.size() != wanted.slots.size() ||
         cached.filters.size() != wanted.filters.size())
         return false;

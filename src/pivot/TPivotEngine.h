@@ -39,6 +39,10 @@ public:
     // read-only property and the top-count limit.
     std::size_t DistinctValueCount(std::string_view columnName);
 
+    // Cells beyond this many go to hash maps instead of plain arrays (0: automatic). Changing
+    // it takes effect at the next aggregation.
+    void SetDenseCellLimit(std::size_t limit) { denseCellLimit_ = limit; }
+
     // True when the last Compute read the rows (false when it only laid out again).
     bool LastComputeAggregated() const { return lastAggregated_; }
     // Memory held between calls: domains and the aggregated state.
@@ -57,6 +61,7 @@ private:
     TPivotAggregationRequest cachedRequest_;
     std::shared_ptr<const TPivotCube> cachedCube_;
     bool lastAggregated_ = false;
+    std::size_t denseCellLimit_ = 0;
 };
 
 } // namespace orv::pivot

@@ -143,7 +143,7 @@ void TPivotLayoutBuilder::BuildAxis(TPivotResult& result, TPivotAxis& axis, TAxi
                 const auto value = EvaluateSummary(kind, acc, cube.slots[slot].shift);
                 if (value && cube.slots[slot].numeric) {
                     key.hasValue = true;
-                    key.value = *value;
+                    key.value = SortableSummary(*value);
                 } else if (kind == TPivotSummaryKind::pskCount) {
                     key.hasValue = true;
                     key.value = acc.count;
