@@ -1,0 +1,146 @@
+#include "PivotTestTable.h"
+#include "pivot/PivotSummary.h"
+#include "pivot/TPivotEngine.h"
+#include "pivot/TPivotError.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace orv::pivot {
+namespace {
+
+using test::TTestTable;
+
+class PivotEngineTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    PivotEngineTest() {
+        table_.AddText("Region", {"South", "North", "North", "south", std::nullopt, "Öland"});
+        table_.AddText("City", {"Rome", "Oslo", "Bergen", "Nice", "X", "Borgholm"});
+        table_.AddReal("Amount", {1, 2, 3, 4, 5, 6});
+        source_ = table_.Source();
+        definition_ = TPivotDefinition::FromSource(source_);
+        definition_.MoveField("Region", TPivotArea::pvaRow, 0);
+        definition_.MoveField("City", TPivotArea::pvaRow, 1);
+        definition_.MoveField("Amount", TPivotArea::pvaData, 0);
+    }
+    TTestTable table_;
+    TPivotSource source_;
+    TPivotDefinition definition_;
+};
+
+TEST_F(PivotEngineTest, PresentationChangesLayOutAgainWithoutReadingRows) {
+    TPivotEngine engine(source_, {});
+    engine.Compute(definition_);
+    EXPECT_TRUE(engine.LastComputeAggregated());
+
+    auto changed = definition_;
+    changed.FindField("City")->sortBySummaryField = "Amount";
+    changed.FindField("City")->topValueCount = 1;
+    changed.FindField("City")->showOthers = true;
+    changed.options.totalsLocation = TPivotTotalsLocation::ptlNear;
+    changed.SetGroupExpanded("Region", {"North"}, false);
+    changed.FindField("Amount")->displayFormat = "0.0";
+    changed.FindField("Amount")->summaryKind = TPivotSummaryKind::pskAverage; // sum suffices
+    engine.Compute(changed);
+    EXPECT_FALSE(engine.LastComputeAggregated());
+
+    changed.FindField("Amount")->summaryKind = TPivotSummaryKind::pskVariance; // needs squares
+    engine.Compute(changed);
+    EXPECT_TRUE(engine.LastComputeAggregated());
+
+    changed.FindField("Region")->shownValues = std::vector<TPivotValue>{"North"};
+    engine.Compute(changed);
+    EXPECT_TRUE(engine.LastComputeAggregated());
+
+    changed.MoveField("City", TPivotArea::pvaColumn, 0);
+    engine.Compute(changed);
+    EXPECT_TRUE(engine.LastComputeAggregated());
+}
+
+TEST_F(PivotEngineTest, TextGroupsFollowTheLocaleCollation) {
+    TPivotEngine engine(source_, {});
+    definition_.HideField("City");
+    const auto result = engine.Compute(definition_);
+    std::vector<std::string> captions;
+    for (std::size_t i = 0; i < result->Rows().ItemCount(); ++i)
+        captions.push_back(result->Rows().Caption(i));
+    // Null first; "north" < "Öland" < "south" < "South" in English collation.
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{"", "North", "Öland", "south", "South", "Grand Total"}));
+}
+
+TEST_F(PivotEngineTest, HeaderCellsSpanTheItemsOfExpandedGroups) {
+    TPivotEngine engine(source_, {});
+    const auto result = engine.Compute(definition_);
+    const TPivotAxis& rows = result->Rows();
+    // "", X | North: Bergen, Oslo | North Total | Öland: Borgholm | south: Nice |
+    // South: Rome | Grand Total
+    ASSERT_EQ(rows.ItemCount(), 8u);
+    const TPivotHeaderCell north = rows.HeaderCell(2, 0);
+    EXPECT_EQ(north.caption, "North");
+    EXPECT_EQ(north.firstItem, 1u);
+    EXPECT_EQ(north.itemCount, 2u);
+    EXPECT_TRUE(north.expanded);
+    const TPivotHeaderCell total = rows.HeaderCell(3, 1);
+    EXPECT_EQ(total.caption, "North Total");
+    EXPECT_EQ(total.level, 0u);
+    EXPECT_EQ(total.levelSpan, 2u);
+    EXPECT_TRUE(total.isTotal);
+    EXPECT_EQ(rows.GroupPath(2, 1), (std::vector<TPivotValue>{"North", "Oslo"}));
+    EXPECT_EQ(rows.HeaderCell(7, 1).caption, "Grand Total");
+
+    // Collapsing through the definition, by the path the result gives.
+    definition_.SetGroupExpanded("Region", rows.GroupPath(2, 0), false);
+    const auto collapsed = engine.Compute(definition_);
+    const TPivotHeaderCell cell = collapsed->Rows().HeaderCell(1, 0);
+    EXPECT_EQ(cell.caption, "North");
+    EXPECT_TRUE(cell.expandable);
+    EXPECT_FALSE(cell.expanded);
+    EXPECT_EQ(cell.levelSpan, 2u);
+    EXPECT_EQ(collapsed->Value(1, 0, 0), 5.0);
+}
+
+TEST_F(PivotEngineTest, CancelledComputationKeepsThePreviousState) {
+    TPivotEngine engine(source_, {});
+    const auto first = engine.Compute(definition_);
+    TPivotProgress progress;
+    progress.Cancel();
+    auto moved = definition_;
+    moved.MoveField("City", TPivotArea::pvaColumn, 0);
+    EXPECT_THROW(engine.Compute(moved, &progress), TPivotCancelled);
+    engine.Compute(definition_);
+    EXPECT_FALSE(engine.LastComputeAggregated());
+}
+
+TEST_F(PivotEngineTest, ReportsMissingColumnsAndCountsDistinctValues) {
+    TPivotEngine engine(source_, {});
+    auto broken = definition_;
+    broken.fields.push_back({});
+    broken.fields.back().columnName = "Nowhere";
+    broken.fields.back().visible = true;
+    try {
+        engine.Compute(broken);
+        FAIL() << "no error";
+    } catch (const TPivotError& e) {
+        EXPECT_STREQ(e.what(), "Field not found: Nowhere");
+    }
+    EXPECT_EQ(engine.DistinctValueCount("Region"), 5u); // null counts as one value
+    EXPECT_EQ(engine.DistinctValueCount("Amount"), 6u);
+}
+
+TEST(PivotSummaryTextTest, StoredTextsReadBackAndUnknownTextsReadAsCount) {
+    for (int k = 0; k < PivotSummaryKindCount; ++k) {
+        const auto kind = static_cast<TPivotSummaryKind>(k);
+        EXPECT_EQ(SummaryTypeFromText(SummaryTypeToText(kind)), kind);
+    }
+    EXPECT_EQ(SummaryTypeToText(TPivotSummaryKind::pskStdDevPop), "Std Deviance pop.");
+    EXPECT_EQ(SummaryTypeFromText("variance pop."), TPivotSummaryKind::pskCount);
+    EXPECT_EQ(SummaryTypeFromText(""), TPivotSummaryKind::pskCount);
+    EXPECT_FALSE(FindSummaryType("Median"));
+}
+
+} // namespace
+} // namespace orv::pivot
