@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace orv::qb {
+
+// Change notification for the model's collections. Observers hear about a change at once,
+// or once at the end of the outermost update bracket when changes happened inside it.
+// A collection nested in an item passes its changes on to the collection above it, so an
+// observer of a top-level collection hears about changes anywhere below.
+class TQBNotifier {
+public:
+    using TObserver = std::function<void(TQBNotifier& sender)>;
+
+    TQBNotifier() = default;
+    TQBNotifier(const TQBNotifier&) = delete;
+    TQBNotifier& operator=(const TQBNotifier&) = delete;
+    virtual ~TQBNotifier() = default;
+
+    // Returns an id for Unsubscribe.
+    int Subscribe(TObserver observer);
+    void Unsubscribe(int id);
+
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate();
+    bool IsUpdating() const { return FUpdateCount > 0; }
+
+    // Reports a change: to the observers now, or at the end of the current bracket.
+    void Changed();
+
+protected:
+    // Runs at the end of every outermost update bracket, before observers are told.
+    virtual void Updated() {}
+    // The notifier that hears about this one's changes, if any.
+    virtual TQBNotifier* ParentNotifier() const { return nullptr; }
+
+private:
+    void Notify();
+
+    std::vector<std::pair<int, TObserver>> FObservers;
+    int FNextId = 1;
+    int FUpdateCount = 0;
+    bool FPending = false;
+};
+
+// Holds an update bracket open for its lifetime.
+class TQBUpdateGuard {
+public:
+    explicit TQBUpdateGuard(TQBNotifier& notifier) : FNotifier(notifier) {
+        FNotifier.BeginUpdate();
+    }
+    ~TQBUpdateGuard() { FNotifier.EndUpdate(); }
+    TQBUpdateGuard(const TQBUpdateGuard&) = delete;
+    TQBUpdateGuard& operator=(const TQBUpdateGuard&) = delete;
+
+private:
+    TQBNotifier& FNotifier;
+};
+
+} // namespace orv::qb

@@ -1,0 +1,520 @@
+// The statement-level states of the parser: SELECT, the select list, FROM with its joins,
+// and the name lists of GROUP BY and ORDER BY.
+#include "querybuilder/QBStringUtils.h"
+#include "querybuilder/TQBSelectParser.h"
+
+#include <charconv>
+
+namespace orv::qb {
+
+namespace {
+
+// The same comparison with its sides exchanged.
+std::string MirroredRelate(std::string_view relate, bool& known) {
+    known = true;
+    if (relate == "=" || relate == "<>")
+        return std::string(relate);
+    if (relate == "<")
+        return ">";
+    if (relate == ">")
+        return "<";
+    if (relate == "<=")
+        return ">=";
+    if (relate == ">=")
+        return "<=";
+    known = false;
+    return std::string(relate);
+}
+
+} // namespace
+
+void TQBSelectParser::Parse() {
+    FValid = true;
+    const std::string text = FScanner->Text();
+    TQBUpdateGuard tablesGuard(*FTables);
+    TQBUpdateGuard joinsGuard(*FJoins);
+    TQBUpdateGuard whereGuard(*FWhere);
+    TQBUpdateGuard havingGuard(*FHaving);
+    TQBUpdateGuard groupByGuard(*FGroupBy);
+    TQBUpdateGuard orderByGuard(*FOrderBy);
+    Clear();
+    FState = psSelect;
+    FLastTableName.clear();
+    FLastTableRef.clear();
+    FJoinedTableRef.clear();
+    FLastJoinType = qjtInner;
+    FScanner->SetText(text);
+    for (;;) {
+        const int positionBefore = FScanner->Position();
+        const TQBParseState stateBefore = FState;
+        switch (FState) {
+        case psSelect:
+            ParseSelect();
+            break;
+        case psDistinct:
+            ParseDistinct();
+            break;
+        case psFields:
+            ParseFields();
+            break;
+        case psReserved:
+            ParseReserved();
+            break;
+        case psFrom:
+            ParseFrom();
+            break;
+        case psTables:
+            ParseTables();
+            break;
+        case psWhere:
+            ParseWhere();
+            break;
+        case psGroupBy:
+            ParseGroupBy();
+            break;
+        case psHaving:
+            ParseHaving();
+            break;
+        case psOrderBy:
+            ParseOrderBy();
+            break;
+        case psExtra:
+            ParseExtra();
+            break;
+        default:
+            FState = psError;
+            break;
+        }
+        if (FState == psError || FState == psDone)
+            break;
+        if (AtEnd()) {
+            FState = psDone;
+            break;
+        }
+        if (FState != psFields && FState != psTables && FState != psExtra) {
+            NextToken();
+        } else if (FState == stateBefore && FScanner->Position() == positionBefore) {
+            // A state that neither moved on nor changed would run for ever.
+            FState = psError;
+            break;
+        }
+    }
+    if (FState == psError) {
+        const int code = FPresetErrorCode != 0 ? FPresetErrorCode : DefaultErrorCode(Tok());
+        ReportError(code, Tok(), FScanner->Column(), FScanner->Line());
+    }
+}
+
+void TQBSelectParser::ParseSelect() {
+    FState = IsKeywordToken("SELECT") ? psDistinct : psError;
+}
+
+void TQBSelectParser::ParseDistinct() {
+    if (IsKeywordToken("DISTINCT")) {
+        SetDistinct(true);
+        NextToken();
+    } else {
+        SetDistinct(false);
+    }
+    if (IsDelimiterToken('*') || IsDelimiterToken('(') || (Kind() & qtkValueStartMask))
+        FState = psFields;
+    else
+        FState = psError;
+}
+
+void TQBSelectParser::ParseReserved() {
+    FState = psError;
+}
+
+void TQBSelectParser::ParseExtra() {
+    FState = psError;
+}
+
+void TQBSelectParser::ParseFields() {
+    while (FState != psError && FState != psDone && FState != psFrom) {
+        if (AtEnd()) {
+            FState = psDone;
+            break;
+        }
+        if (Kind() == qtkKeyword) {
+            FState = IsKeywordToken("FROM") ? psFrom : psError;
+            break;
+        }
+        const int before = FScanner->Position();
+        ParseSelectField();
+        if (FState == psError)
+            break;
+        if (FScanner->Position() == before) {
+            // An empty select item (",," or a token no expression can start with).
+            FState = psError;
+            break;
+        }
+        if (IsDelimiterToken(','))
+            NextToken();
+        else if (IsDelimiterToken(')'))
+            FState = psError;
+    }
+    if (FState == psError) {
+        FJoins->DeleteAll();
+        FTables->DeleteAll();
+    } else if (FTables->Count() == 1 && Trim((*FTables)[0].Fields().GetSQL()) == "*") {
+        // A bare "*" means no explicit output fields.
+        (*FTables)[0].Fields().DeleteAll();
+    }
+}
+
+void TQBSelectParser::ParseSelectField() {
+    TQBFieldDef field;
+    field.SetParser(this);
+    TQBTableDef* table =
+        ParseExpression(field, qpfCreateTables | qpfAllowAlias, {"AS"}, qtkKeyword);
+    if (FState == psError)
+        return;
+    if (!FLastExpressionAlias && field.Kind() != qekOther && field.Kind() != qekField)
+        field.FAlias = FTables->MakeUniqueName("FIELD_", true);
+    if (!table)
+        table = FTables->FindByAlias("");
+    if (!table)
+        table = &FTables->Add();
+    table->Fields().Add().Assign(field);
+}
+
+void TQBSelectParser::ParseFrom() {
+    FState = (Kind() & (qtkIdentifier | qtkString)) ? psTables : psError;
+}
+
+void TQBSelectParser::FollowClause(bool allowWhere, bool allowGroupBy) {
+    if (AtEnd()) {
+        FState = psDone;
+        return;
+    }
+    auto followedByBy = [this] {
+        std::string next;
+        FScanner->Peek(next);
+        return SameText(next, "BY") && !(FScanner->PeekedKind() & (qtkString | qtkIdentifier));
+    };
+    if (allowWhere && IsKeywordToken("WHERE")) {
+        FState = psWhere;
+    } else if (allowGroupBy && IsKeywordToken("GROUP") && followedByBy()) {
+        NextToken();
+        FState = psGroupBy;
+    } else if (IsKeywordToken("HAVING")) {
+        FState = psHaving;
+    } else if (IsKeywordToken("ORDER") && followedByBy()) {
+        NextToken();
+        FState = psOrderBy;
+    } else {
+        FState = psExtra;
+    }
+}
+
+void TQBSelectParser::ParseTables() {
+    while (FState == psTables) {
+        if (AtEnd()) {
+            FState = psDone;
+            break;
+        }
+        if (Kind() & qtkKeyword) {
+            if (IsJoinWord(Tok())) {
+                ParseJoin();
+                while (FState != psError && IsKeywordToken("AND"))
+                    ParseJoin();
+                if (FState == psError)
+                    break;
+                if (IsDelimiterToken(','))
+                    NextToken();
+                continue;
+            }
+            FollowClause(true, true);
+            break;
+        }
+        ParseTableRef();
+        if (FState == psError)
+            break;
+        if (IsDelimiterToken(','))
+            NextToken();
+    }
+    if (FState == psError) {
+        FJoins->DeleteAll();
+        FTables->DeleteAll();
+    } else {
+        FJoins->BindTables();
+    }
+}
+
+void TQBSelectParser::ParseTableRef() {
+    if (!(Kind() & (qtkIdentifier | qtkString))) {
+        FState = psError;
+        return;
+    }
+    auto temp = std::make_unique<TQBTableDef>();
+    temp->SetParser(this);
+    temp->SetTableName(TokenValue());
+    NextToken();
+    while (IsDelimiterToken('.')) {
+        NextToken();
+        if (!(Kind() & qtkIdentifier)) {
+            FState = psError;
+            return;
+        }
+        temp->SetTableName(temp->TableName() + "." + TokenValue());
+        NextToken();
+    }
+    if (!(IsDelimiterToken(',') || IsDelimiterToken('(') || AtEnd() ||
+          (Kind() & (qtkIdentifier | qtkKeyword)))) {
+        FState = psError;
+        return;
+    }
+    if (IsDelimiterToken('(')) {
+        NextToken();
+        ParseProcParams(*temp);
+        if (FState == psError)
+            return;
+    }
+    bool explicitAlias = false;
+    if ((Kind() & qtkKeyword) && IsKeywordToken("AS")) {
+        NextToken();
+        if (!(Kind() & qtkIdentifier)) {
+            FState = psError;
+            return;
+        }
+    }
+    if (Kind() & qtkIdentifier) {
+        temp->SetAlias(TokenValue());
+        explicitAlias = true;
+        NextToken();
+    }
+    TQBTableDef* table = explicitAlias ? FTables->FindByAlias(temp->Alias())
+                                       : FTables->FindByTableName(temp->TableName());
+    if (table) {
+        for (int i = 0; i < temp->Fields().Count(); ++i)
+            table->Fields().Add().Assign(temp->Fields()[i]);
+        table->SetTableKind(temp->TableKind());
+        table->SetTableName(temp->TableName());
+        table->SetAlias(temp->Alias());
+    } else {
+        table = &FTables->Add();
+        table->Assign(*temp);
+    }
+    FLastTableName = table->TableName();
+    FLastTableRef = table->Alias().empty() ? table->TableName() : table->Alias();
+    if ((Kind() & qtkKeyword) && IsKeywordToken("CROSS")) {
+        std::string next;
+        FScanner->Peek(next);
+        if (SameText(next, "JOIN")) {
+            NextToken();
+            NextToken();
+        }
+    }
+}
+
+void TQBSelectParser::ParseProcParams(TQBTableDef& table) {
+    table.SetTableKind(qtbProcedure);
+    while (!IsDelimiterToken(')') && !AtEnd()) {
+        const int before = FScanner->Position();
+        bool isParameter = false;
+        if (IsDelimiterToken(':')) {
+            isParameter = true;
+            NextToken();
+        }
+        TQBFieldDef& argument = table.Fields().Add();
+        ParseExpression(argument, 0, {"NULL"}, 0);
+        if (FState == psError)
+            return;
+        argument.FParamType = qptInput;
+        argument.FAlias.clear();
+        const std::string& text = argument.Text();
+        if (isParameter) {
+            argument.FValue = std::monostate{};
+        } else if (SameText(text, "NULL") && argument.Kind() != qekString) {
+            argument.FValue = nullptr;
+        } else if (argument.Kind() == qekInteger && FScanner->IsNumber(text)) {
+            std::int64_t number = 0;
+            std::from_chars(text.data(), text.data() + text.size(), number);
+            argument.FValue = number;
+            argument.FDataType = qdtInteger;
+        } else {
+            argument.FValue = text;
+            argument.FDataType = argument.Kind() == qekString ? qdtString : qdtUnknown;
+        }
+        if (IsDelimiterToken(','))
+            NextToken();
+        else if (FScanner->Position() == before || !IsDelimiterToken(')')) {
+            FState = psError;
+            return;
+        }
+    }
+    if (!IsDelimiterToken(')')) {
+        FState = psError;
+        return;
+    }
+    NextToken();
+}
+
+TQBTableDef* TQBSelectParser::JoinSideTable(TQBFieldDef& side, TQBTableDef* table) const {
+    // Only plain fields of two different tables make a join condition of the model.
+    if (!table || side.Kind() != qekField || side.Text() == "*" || side.GetSQL().empty())
+        return nullptr;
+    return table;
+}
+
+void TQBSelectParser::ParseJoin() {
+    TQBJoinType type = qjtInner;
+    const bool continuation = IsKeywordToken("AND");
+    if (continuation)
+        type = FLastJoinType;
+    else if (IsKeywordToken("LEFT"))
+        type = qjtLeftOuter;
+    else if (IsKeywordToken("RIGHT"))
+        type = qjtRightOuter;
+    else if (IsKeywordToken("FULL"))
+        type = qjtFullOuter;
+    if (IsKeywordToken("LEFT") || IsKeywordToken("RIGHT") || IsKeywordToken("FULL")) {
+        NextToken();
+        if (IsKeywordToken("OUTER"))
+            NextToken();
+    } else if (IsKeywordToken("INNER")) {
+        NextToken();
+    }
+    if (!(IsKeywordToken("JOIN") || IsKeywordToken("AND")) ||
+        !FTables->FindByAlias(FLastTableRef)) {
+        FState = psError;
+        return;
+    }
+    if (IsKeywordToken("JOIN")) {
+        NextToken();
+        const std::string savedRef = FLastTableRef;
+        ParseTableRef();
+        if (FState == psError)
+            return;
+        FJoinedTableRef = FLastTableRef;
+        FLastTableRef = savedRef;
+        if (!IsKeywordToken("ON")) {
+            FState = psError;
+            return;
+        }
+    }
+    NextToken();
+    while (IsDelimiterToken('('))
+        NextToken();
+    TQBFieldDef left;
+    left.SetParser(this);
+    TQBTableDef* leftTable = ParseExpression(left, 0, {}, 0x5001);
+    if (FState == psError)
+        return;
+    if (!(Kind() & qtkComparison)) {
+        FState = psError;
+        return;
+    }
+    std::string relate = Tok();
+    NextToken();
+    while (IsDelimiterToken('('))
+        NextToken();
+    TQBFieldDef right;
+    right.SetParser(this);
+    TQBTableDef* rightTable = ParseExpression(right, 0, {}, 0x5001);
+    if (FState == psError)
+        return;
+    while (IsDelimiterToken(')'))
+        NextToken();
+    leftTable = JoinSideTable(left, leftTable);
+    rightTable = JoinSideTable(right, rightTable);
+    if (!leftTable || !rightTable || leftTable == rightTable) {
+        FPresetErrorCode = 5;
+        FState = psError;
+        return;
+    }
+    // The join type is written relative to the tables before JOIN; keep the joined table on
+    // the right so that the type keeps its meaning when written back.
+    const TQBTableDef* joined = FTables->FindByAlias(FJoinedTableRef);
+    const TQBFieldDef* leftSide = &left;
+    const TQBFieldDef* rightSide = &right;
+    if (joined && leftTable == joined && rightTable != joined) {
+        bool known = false;
+        const std::string mirror = MirroredRelate(relate, known);
+        if (known) {
+            std::swap(leftTable, rightTable);
+            std::swap(leftSide, rightSide);
+            relate = mirror;
+        }
+    }
+    FLastTableRef = leftTable->Reference();
+    TQBJoinDef& join = FJoins->Add();
+    join.LeftTable = leftTable->Reference();
+    join.LeftField = leftSide->Text();
+    join.RightTable = rightTable->Reference();
+    join.RightField = rightSide->Text();
+    join.PreferredTable = rightTable->Reference();
+    join.Relate = relate;
+    join.JoinType = type;
+    FLastJoinType = type;
+}
+
+void TQBSelectParser::ParseWhere() {
+    ParseCriteria(*FWhere);
+    if (FState == psError)
+        return;
+    FollowClause(false, true);
+}
+
+void TQBSelectParser::ParseHaving() {
+    ParseCriteria(*FHaving);
+    if (FState == psError)
+        return;
+    FollowClause(false, false);
+}
+
+void TQBSelectParser::ReadNameList(bool forOrderBy) {
+    std::string entry;
+    for (;;) {
+        if (AtEnd() || (entry.empty() && (Kind() & qtkKeyword)))
+            break;
+        if (forOrderBy || !(Kind() & qtkIdentifier))
+            entry += (Kind() & (qtkIdentifier | qtkString)) ? TokenValue() : Tok();
+        else
+            entry += FScanner->QuoteNamePart(TokenValue());
+        NextToken();
+        if (entry.back() == '.' || IsDelimiterToken('.'))
+            continue;
+        TQBSortDirection direction = qsdAscending;
+        if (forOrderBy) {
+            if (IsKeywordToken("ASC")) {
+                NextToken();
+            } else if (IsKeywordToken("DESC")) {
+                direction = qsdDescending;
+                NextToken();
+            }
+        }
+        if (!(IsDelimiterToken(',') || (Kind() & qtkKeyword) || AtEnd())) {
+            FState = psError;
+            return;
+        }
+        if (forOrderBy) {
+            if (FOrderBy->IndexOfText(entry) < 0)
+                FOrderBy->Add(entry, direction);
+        } else if (FGroupBy->IndexOfText(entry) < 0) {
+            FGroupBy->Add(entry);
+        }
+        entry.clear();
+        if (IsDelimiterToken(','))
+            NextToken();
+    }
+    if (!entry.empty())
+        FState = psError;
+}
+
+void TQBSelectParser::ParseGroupBy() {
+    ReadNameList(false);
+    if (FState == psError)
+        return;
+    FollowClause(false, false);
+}
+
+void TQBSelectParser::ParseOrderBy() {
+    ReadNameList(true);
+    if (FState == psError)
+        return;
+    FState = AtEnd() ? psDone : psExtra;
+}
+
+} // namespace orv::qb
