@@ -20,7 +20,7 @@ constexpr std::size_t ParallelRows = 1 << 17;
 // Raw cells are addressed by the mixed-radix number of the group ids (first field most
 // significant); up to this many (or as many as there are rows) they live in a plain array.
 std::size_t DefaultDenseLimit(std::size_t rowCount) {
-    return std::max<std::size_t>(std::size_t{1} << 20, rowCount);
+    return std::max<std::size_t>(std::size_t{1} << 22, 4 * rowCount);
 }
 
 bool MultiplyChecked(std::uint64_t a, std::uint64_t b, std::uint64_t& out) {
@@ -446,23 +446,22 @@ TPivotAggregator::Aggregate(const TPivotSource& source,
     cells.Configure(cube->slots);
     if (cube->dense_) {
         cells.Resize(nodeCells);
-        for (std::size_t i = 0; i < cellKeys.size(); ++i) {
-            const std::size_t r = rowLeaf(cellKeys[i] / columnRadix);
-            const std::size_t c = columnLeaf(cellKeys[i] % columnRadix);
-            cells.Merge(r * columnNodes + c, raw, cellOfKey[i]);
-        }
+        std::vector<std::uint32_t> to(cellKeys.size());
+        for (std::size_t i = 0; i < cellKeys.size(); ++i)
+            to[i] = static_cast<std::uint32_t>(rowLeaf(cellKeys[i] / columnRadix) * columnNodes +
+                                               columnLeaf(cellKeys[i] % columnRadix));
+        cells.CopyCells(raw, cellOfKey, to);
         raw = TPivotCellColumns{};
-        const auto& columnParent = cube->columns.parent;
+        // Column totals within each leaf row, then row totals from whole child rows; both
+        // trees number parents before children, so walking backwards completes children
+        // before they are added to their parent.
         const std::size_t firstLeafRow = cube->rows.levelStart[cube->rows.Depth()];
-        for (std::size_t r = firstLeafRow; r < rowNodes; ++r)
-            for (std::size_t c = columnNodes; c-- > 1;)
-                if (cells.rows[r * columnNodes + c])
-                    cells.Merge(r * columnNodes + columnParent[c], cells, r * columnNodes + c);
+        if (columnNodes > 1)
+            for (std::size_t r = firstLeafRow; r < rowNodes; ++r)
+                cells.RollUp(r * columnNodes, cube->columns.parent.data(), columnNodes);
         const auto& rowParent = cube->rows.parent;
         for (std::size_t r = rowNodes; r-- > 1;)
-            for (std::size_t c = 0; c < columnNodes; ++c)
-                if (cells.rows[r * columnNodes + c])
-                    cells.Merge(rowParent[r] * columnNodes + c, cells, r * columnNodes + c);
+            cells.AddRange(rowParent[r] * columnNodes, r * columnNodes, columnNodes);
     } else {
         auto& index = cube->sparseIndex_;
         index = TPivotHashMap(cellKeys.size() * 2);

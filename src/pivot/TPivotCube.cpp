@@ -82,6 +82,73 @@ void TPivotCellColumns::MergeAll(const TPivotCellColumns& source) {
     }
 }
 
+namespace {
+
+// Applies an operation to each kept array of two cell sets alike; `minMax` gets min and max.
+template <class Sum, class MinMax>
+void ForEachArray(TPivotCellColumns& target, const TPivotCellColumns& source, Sum&& sum,
+                  MinMax&& minMax) {
+    sum(target.rows, source.rows);
+    for (std::size_t f = 0; f < target.fields.size(); ++f) {
+        auto& t = target.fields[f];
+        const auto& s = source.fields[f];
+        if (t.hasCount)
+            sum(t.count, s.count);
+        if (t.hasSum)
+            sum(t.sum, s.sum);
+        if (t.hasSumSq)
+            sum(t.sumSq, s.sumSq);
+        if (t.hasMinMax)
+            minMax(t.min, s.min, t.max, s.max);
+    }
+}
+
+} // namespace
+
+void TPivotCellColumns::CopyCells(const TPivotCellColumns& source,
+                                  const std::vector<std::uint32_t>& from,
+                                  const std::vector<std::uint32_t>& to) {
+    const std::size_t n = from.size();
+    auto copy = [&](auto& t, const auto& s) {
+        for (std::size_t i = 0; i < n; ++i)
+            t[to[i]] = s[from[i]];
+    };
+    ForEachArray(*this, source, copy,
+                 [&](auto& tMin, const auto& sMin, auto& tMax, const auto& sMax) {
+                     copy(tMin, sMin);
+                     copy(tMax, sMax);
+                 });
+}
+
+void TPivotCellColumns::AddRange(std::size_t target, std::size_t from, std::size_t count) {
+    auto add = [&](auto& t, const auto&) {
+        auto* out = t.data() + target;
+        const auto* in = t.data() + from;
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] += in[i];
+    };
+    ForEachArray(*this, *this, add, [&](auto& tMin, const auto&, auto& tMax, const auto&) {
+        for (std::size_t i = 0; i < count; ++i) {
+            tMin[target + i] = std::min(tMin[target + i], tMin[from + i]);
+            tMax[target + i] = std::max(tMax[target + i], tMax[from + i]);
+        }
+    });
+}
+
+void TPivotCellColumns::RollUp(std::size_t base, const std::uint32_t* parent, std::size_t count) {
+    auto add = [&](auto& t, const auto&) {
+        auto* cells = t.data() + base;
+        for (std::size_t c = count; c-- > 1;)
+            cells[parent[c]] += cells[c];
+    };
+    ForEachArray(*this, *this, add, [&](auto& tMin, const auto&, auto& tMax, const auto&) {
+        for (std::size_t c = count; c-- > 1;) {
+            tMin[base + parent[c]] = std::min(tMin[base + parent[c]], tMin[base + c]);
+            tMax[base + parent[c]] = std::max(tMax[base + parent[c]], tMax[base + c]);
+        }
+    });
+}
+
 TPivotAccumulator TPivotCellColumns::Accumulator(std::size_t cell, std::size_t field) const {
     const auto& f = fields[field];
     TPivotAccumulator acc;

@@ -44,6 +44,14 @@ public:
     void Merge(std::size_t target, const TPivotCellColumns& source, std::size_t from);
     // Adds every cell of `source` (same size) into this.
     void MergeAll(const TPivotCellColumns& source);
+    // this[to[i]] = source[from[i]] for every i (cells of `this` not yet filled).
+    void CopyCells(const TPivotCellColumns& source, const std::vector<std::uint32_t>& from,
+                   const std::vector<std::uint32_t>& to);
+    // Cells [target, target + count) += cells [from, from + count), both in this.
+    void AddRange(std::size_t target, std::size_t from, std::size_t count);
+    // For c = count-1 .. 1: cell base + parent[c] += cell base + c (a roll-up along a tree
+    // numbered parents first).
+    void RollUp(std::size_t base, const std::uint32_t* parent, std::size_t count);
     TPivotAccumulator Accumulator(std::size_t cell, std::size_t field) const;
     std::size_t MemoryBytes() const;
 

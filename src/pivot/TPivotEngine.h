@@ -39,6 +39,10 @@ public:
     // read-only property and the top-count limit.
     std::size_t DistinctValueCount(std::string_view columnName);
 
+    // Forgets the aggregated state (domains are kept), so that the next Compute reads the
+    // rows again; for measuring a full computation.
+    void DropAggregation() { cachedCube_.reset(); }
+
     // Cells beyond this many go to hash maps instead of plain arrays (0: automatic). Changing
     // it takes effect at the next aggregation.
     void SetDenseCellLimit(std::size_t limit) { denseCellLimit_ = limit; }

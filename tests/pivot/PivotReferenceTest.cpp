@@ -70,7 +70,7 @@ struct TRefItem {
     std::size_t level;
     TRow path; // the group's values; for Others the parent's
     int customTotal = -1;
-    std::vector<TPivotValue> othersValues; // values (at `level`) gathered in Others
+    std::vector<TPivotValue> othersValues{}; // values (at `level`) gathered in Others
 };
 
 // The straightforward computation: filters, then every cell from the rows themselves.
@@ -422,8 +422,9 @@ void ExpectAxis(const TPivotAxis& axis, const std::vector<TRefItem>& expected,
         const auto& item = axis.Item(i);
         ASSERT_EQ(item.kind, expected[i].kind) << where << " item " << i;
         ASSERT_EQ(item.level, expected[i].level) << where << " item " << i;
-        if (item.kind != TPivotItemKind::pikGrandTotal)
+        if (item.kind != TPivotItemKind::pikGrandTotal) {
             ASSERT_EQ(axis.GroupPath(i, item.level), expected[i].path) << where << " item " << i;
+        }
         ASSERT_EQ(item.customTotal, expected[i].customTotal) << where << " item " << i;
     }
 }
