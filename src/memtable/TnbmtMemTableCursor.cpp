@@ -114,13 +114,10 @@ void TnbmtMemTable::Prior() {
 }
 
 bool TnbmtMemTable::IsEmpty() {
-    if (!Active())
-        return true;
-    const int count = CurrentCount();
-    for (int p = 0; p < count; ++p)
-        if (PassesFilter(StorageIdAt(p)))
-            return false;
-    return true;
+    // The cursor stands on a visible record whenever there is one (every move, filter
+    // switch, insert and delete keeps it so), which keeps this constant-time for loops
+    // that delete until the view is empty.
+    return !Active() || m_cursor < 0;
 }
 
 int TnbmtMemTable::RecordCount() {

@@ -454,8 +454,9 @@ TEST_F(CsvFormatTest, PartsParsedInParallelGiveTheSameTable) {
         const TmtbColumnView a = serial.Column(f), b = parallel.Column(f);
         for (size_t r = 0; r < a.rowCount; ++r) {
             ASSERT_EQ(a.IsNull(r), b.IsNull(r)) << r;
-            if (a.kind == TmtbPhysicalKind::pkText)
+            if (a.kind == TmtbPhysicalKind::pkText) {
                 ASSERT_EQ(a.dictionary->Text(a.codes[r]), b.dictionary->Text(b.codes[r])) << r;
+            }
         }
         EXPECT_TRUE(std::equal(a.int32s.begin(), a.int32s.end(), b.int32s.begin(), b.int32s.end()));
         EXPECT_TRUE(
