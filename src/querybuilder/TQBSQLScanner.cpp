@@ -79,6 +79,7 @@ void TQBSQLScanner::Reset() {
     FBlankCount = 0;
     FEmptyStringPending = false;
     FTokenQuote = 0;
+    FTokenNumber = 0;
 }
 
 bool TQBSQLScanner::IsArithmetic(std::string_view s) const {
@@ -312,6 +313,7 @@ void TQBSQLScanner::Next(std::string& token) {
     if (FTokenKind & qtkIdentifier)
         token = RequoteDottedIdentifier(token, FInQuote);
     FTokenQuote = FInQuote ? FQuoteChar : 0;
+    ++FTokenNumber;
     FToken = token;
 }
 
@@ -328,6 +330,7 @@ void TQBSQLScanner::Peek(std::string& token) {
     const int savedBlankCount = FBlankCount;
     const bool savedEmptyPending = FEmptyStringPending;
     const char savedTokenQuote = FTokenQuote;
+    const long savedTokenNumber = FTokenNumber;
     TQBScanner::Peek(token);
     FPeekedKind = FTokenKind;
     FLine = savedLine;
@@ -336,6 +339,7 @@ void TQBSQLScanner::Peek(std::string& token) {
     FBlankCount = savedBlankCount;
     FEmptyStringPending = savedEmptyPending;
     FTokenQuote = savedTokenQuote;
+    FTokenNumber = savedTokenNumber;
 }
 
 TQBTokenKind TQBSQLScanner::PeekKind() {
@@ -452,6 +456,7 @@ TQBScannerState TQBSQLScanner::SaveState() const {
     state.BlankCount = FBlankCount;
     state.EmptyStringPending = FEmptyStringPending;
     state.TokenQuote = FTokenQuote;
+    state.TokenNumber = FTokenNumber;
     return state;
 }
 
@@ -468,6 +473,7 @@ void TQBSQLScanner::RestoreState(const TQBScannerState& state) {
     FBlankCount = state.BlankCount;
     FEmptyStringPending = state.EmptyStringPending;
     FTokenQuote = state.TokenQuote;
+    FTokenNumber = state.TokenNumber;
 }
 
 } // namespace orv::qb

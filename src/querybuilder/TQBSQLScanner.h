@@ -46,6 +46,7 @@ struct TQBScannerState {
     int BlankCount = 0;
     bool EmptyStringPending = false;
     char TokenQuote = 0;
+    long TokenNumber = 0;
 };
 
 // The SQL tokeniser: classifies every token, counts lines and columns, keeps the word lists
@@ -108,6 +109,8 @@ public:
     bool EmptyStringPending() const { return FEmptyStringPending; }
     // Quote character of the run the current token was read in; 0 for an unquoted token.
     char TokenQuote() const { return FTokenQuote; }
+    // Counts the tokens returned since the text was set; readers use it to see progress.
+    long TokenNumber() const { return FTokenNumber; }
 
     void SetQuoteIdentifiers(bool value) { FQuoteIdentifiers = value; }
     void SetQuoteAliases(bool value) { FQuoteAliases = value; }
@@ -159,6 +162,7 @@ private:
     bool FQuoteIdentifiers = true;
     bool FQuoteAliases = false;
     char FTokenQuote = 0;
+    long FTokenNumber = 0;
 };
 
 } // namespace orv::qb

@@ -61,11 +61,11 @@ void TQBSelectParser::ParseCriteria(TQBCriterions& target) {
         if (kind & qtkValueStartMask) {
             TQBCriterion& criterion = list.Add();
             criterion.WorkSlot = -1;
-            const int before = FScanner->Position();
+            const long before = FScanner->TokenNumber();
             ParseCondition(criterion);
             if (FState == psError)
                 return;
-            if (FScanner->Position() == before)
+            if (FScanner->TokenNumber() == before)
                 NextToken();
             continue;
         }
@@ -185,6 +185,10 @@ void TQBSelectParser::ParseCondition(TQBCriterion& criterion) {
             continue;
         }
         if (operatorWord) {
+            if (operandRead && !wordsPending) {
+                // A condition has one operator; a second one belongs to what follows.
+                break;
+            }
             if (!wordsPending) {
                 firstWordState = FScanner->SaveState();
                 words = Tok();
@@ -257,13 +261,13 @@ bool TQBSelectParser::ReadOperands(TQBCriterion& criterion, const TQBOperator& o
             operand.SetKind(qekOther);
         } else {
             for (;;) {
-                const int before = FScanner->Position();
+                const long before = FScanner->TokenNumber();
                 TQBFunctionDef& operand = criterion.Operands().Add();
                 // A list item ends at "," or at the list's closing parenthesis.
                 ParseExpression(operand, 0, {"."}, 0x5001);
                 if (FState == psError)
                     return false;
-                if (FScanner->Position() == before)
+                if (FScanner->TokenNumber() == before)
                     return false;
                 if (!(op.CommaList && IsDelimiterToken(',')))
                     break;

@@ -45,7 +45,7 @@ void TQBSelectParser::Parse() {
     FLastJoinType = qjtInner;
     FScanner->SetText(text);
     for (;;) {
-        const int positionBefore = FScanner->Position();
+        const long positionBefore = FScanner->TokenNumber();
         const TQBParseState stateBefore = FState;
         switch (FState) {
         case psSelect:
@@ -93,7 +93,7 @@ void TQBSelectParser::Parse() {
         }
         if (FState != psFields && FState != psTables && FState != psExtra) {
             NextToken();
-        } else if (FState == stateBefore && FScanner->Position() == positionBefore) {
+        } else if (FState == stateBefore && FScanner->TokenNumber() == positionBefore) {
             // A state that neither moved on nor changed would run for ever.
             FState = psError;
             break;
@@ -140,11 +140,11 @@ void TQBSelectParser::ParseFields() {
             FState = IsKeywordToken("FROM") ? psFrom : psError;
             break;
         }
-        const int before = FScanner->Position();
+        const long before = FScanner->TokenNumber();
         ParseSelectField();
         if (FState == psError)
             break;
-        if (FScanner->Position() == before) {
+        if (FScanner->TokenNumber() == before) {
             // An empty select item (",," or a token no expression can start with).
             FState = psError;
             break;
@@ -311,7 +311,7 @@ void TQBSelectParser::ParseTableRef() {
 void TQBSelectParser::ParseProcParams(TQBTableDef& table) {
     table.SetTableKind(qtbProcedure);
     while (!IsDelimiterToken(')') && !AtEnd()) {
-        const int before = FScanner->Position();
+        const long before = FScanner->TokenNumber();
         bool isParameter = false;
         if (IsDelimiterToken(':')) {
             isParameter = true;
@@ -339,7 +339,7 @@ void TQBSelectParser::ParseProcParams(TQBTableDef& table) {
         }
         if (IsDelimiterToken(','))
             NextToken();
-        else if (FScanner->Position() == before || !IsDelimiterToken(')')) {
+        else if (FScanner->TokenNumber() == before || !IsDelimiterToken(')')) {
             FState = psError;
             return;
         }
