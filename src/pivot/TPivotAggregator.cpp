@@ -375,12 +375,27 @@ TPivotAggregator::Aggregate(const TPivotSource& source,
     // The keys of the groups that received rows, and the raw cell of each (key, cell) pair.
     std::vector<std::uint64_t> cellKeys;
     std::vector<std::uint32_t> cellOfKey;
+    std::vector<std::uint64_t> rowKeys, columnKeys;
     if (dense) {
-        for (std::uint64_t key = 0; key < keyCount; ++key)
-            if (raw.rows[key]) {
+        std::vector<std::uint8_t> columnPresent(columnRadix);
+        const std::uint32_t* rows = raw.rows.data();
+        for (std::uint64_t rk = 0; rk < rowRadix; ++rk) {
+            bool rowPresent = false;
+            for (std::uint64_t ck = 0; ck < columnRadix; ++ck) {
+                const std::uint64_t key = rk * columnRadix + ck;
+                if (!rows[key])
+                    continue;
                 cellKeys.push_back(key);
                 cellOfKey.push_back(static_cast<std::uint32_t>(key));
+                columnPresent[ck] = 1;
+                rowPresent = true;
             }
+            if (rowPresent)
+                rowKeys.push_back(rk);
+        }
+        for (std::uint64_t ck = 0; ck < columnRadix; ++ck)
+            if (columnPresent[ck])
+                columnKeys.push_back(ck);
     } else {
         std::vector<std::pair<std::uint64_t, std::uint32_t>> pairs;
         rawIndex.ForEach([&](std::uint64_t key, std::uint32_t cell) {
@@ -391,18 +406,13 @@ TPivotAggregator::Aggregate(const TPivotSource& source,
         for (const auto& [key, cell] : pairs) {
             cellKeys.push_back(key);
             cellOfKey.push_back(cell);
+            rowKeys.push_back(key / columnRadix);
+            columnKeys.push_back(key % columnRadix);
         }
+        rowKeys.erase(std::unique(rowKeys.begin(), rowKeys.end()), rowKeys.end());
+        std::sort(columnKeys.begin(), columnKeys.end());
+        columnKeys.erase(std::unique(columnKeys.begin(), columnKeys.end()), columnKeys.end());
     }
-    std::vector<std::uint64_t> rowKeys, columnKeys;
-    rowKeys.reserve(cellKeys.size());
-    columnKeys.reserve(cellKeys.size());
-    for (const std::uint64_t key : cellKeys) {
-        rowKeys.push_back(key / columnRadix);
-        columnKeys.push_back(key % columnRadix);
-    }
-    rowKeys.erase(std::unique(rowKeys.begin(), rowKeys.end()), rowKeys.end());
-    std::sort(columnKeys.begin(), columnKeys.end());
-    columnKeys.erase(std::unique(columnKeys.begin(), columnKeys.end()), columnKeys.end());
     cube->rows = BuildTree(request.rowColumns, rowRadixes, rowKeys);
     cube->columns = BuildTree(request.columnColumns, columnRadixes, columnKeys);
     CheckCancelled(progress);

@@ -125,6 +125,7 @@ void TPivotLayoutBuilder::BuildAxis(TPivotResult& result, TPivotAxis& axis, TAxi
     }
 
     std::vector<TSortKey> keys;
+    std::vector<std::uint32_t> byRank;
     // Children of a node in display order, and how many of them are shown.
     auto orderedChildren = [&](std::uint32_t node, std::size_t level,
                                std::vector<std::uint32_t>& out) {
@@ -152,6 +153,19 @@ void TPivotLayoutBuilder::BuildAxis(TPivotResult& result, TPivotAxis& axis, TAxi
             keys.push_back(key);
         }
         const bool descending = field.sortOrder == TPivotSortOrder::psoDescending;
+        out.clear();
+        if (slot < 0 && keys.size() * 8 >= domain.Cardinality()) {
+            // Value order of many groups: place them by rank instead of sorting.
+            byRank.assign(domain.Cardinality(), UINT32_MAX);
+            for (const auto& key : keys)
+                byRank[key.rank] = key.node;
+            for (std::size_t i = 0; i < byRank.size(); ++i) {
+                const std::uint32_t node = byRank[descending ? byRank.size() - 1 - i : i];
+                if (node != UINT32_MAX)
+                    out.push_back(node);
+            }
+            return;
+        }
         // Groups without a summary rank lowest; equal summaries keep value order.
         std::sort(keys.begin(), keys.end(), [&](const TSortKey& a, const TSortKey& b) {
             if (slot >= 0) {
@@ -162,7 +176,6 @@ void TPivotLayoutBuilder::BuildAxis(TPivotResult& result, TPivotAxis& axis, TAxi
             }
             return descending ? a.rank > b.rank : a.rank < b.rank;
         });
-        out.clear();
         for (const auto& key : keys)
             out.push_back(key.node);
     };
