@@ -1,0 +1,223 @@
+#pragma once
+
+#include "pivot/TPivotDefinition.h"
+#include "pivot/TPivotEngine.h"
+#include "pivot/TPivotResult.h"
+#include "pivotgrid/PivotGridTypes.h"
+#include "pivotgrid/TPivotFilterPopup.h"
+#include "pivotgrid/TPivotGridGeometry.h"
+#include "pivotgrid/TPivotGridSelection.h"
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+class QAction;
+class QLabel;
+
+namespace orv::pivotgrid {
+
+class TPivotFieldListWindow;
+
+// The pivot grid: draws the engine's laid-out result (filter area, field areas, header
+// trees, cells) and lets the user arrange it. Custom-painted; only the visible part is laid
+// out and drawn, so a result of millions of cells scrolls like a small one.
+//
+// The grid holds the definition (fields, areas, options) and an engine over the table it is
+// given. Changes made through the methods below are "made by code": they recompute at once
+// (or once at the end of an update lock) and never raise FieldPosChanged. Changes made by
+// the user (dragging fields, clicking, the filter popup) raise FieldPosChanged when a field
+// moved to another area or position.
+//
+// The application attaches its pop-up menus through the ordinary Qt hook: set the context
+// menu policy to Qt::CustomContextMenu and handle customContextMenuRequested (positions in
+// viewport coordinates; HitTest tells what was clicked). Without that, the grid shows a
+// small menu of its own with "Expand All" and "Collapse All".
+class TPivotGrid : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TPivotGrid(QWidget* parent = nullptr);
+    ~TPivotGrid() override;
+
+    // --- the table ----------------------------------------------------------------------
+    // Binds the grid to a table's columns (kept by the caller; the views must stay valid
+    // until the next SetSource or ClearSource). The fields stay as they are, so a refreshed
+    // table keeps its arrangement; call ResetFields for a new table.
+    void SetSource(pivot::TPivotSource source);
+    void ClearSource();
+    bool HasSource() const { return engine_ != nullptr; }
+    // The engine over the current table (for the distinct value counts); null without one.
+    pivot::TPivotEngine* Engine() { return engine_.get(); }
+
+    // --- the arrangement (changes by code) -----------------------------------------------
+    const pivot::TPivotDefinition& Definition() const { return definition_; }
+    // Replaces fields and options. On an engine failure the previous definition stays and
+    // the error is thrown.
+    void SetDefinition(pivot::TPivotDefinition definition);
+    // Edits a copy of the definition and applies it like SetDefinition.
+    void EditDefinition(const std::function<void(pivot::TPivotDefinition&)>& edit);
+    // One hidden filter-area field per column of the table, with the default formats; the
+    // view options are kept.
+    void ResetFields();
+    // No fields at all; the view options are kept.
+    void ClearFields();
+    void SetOptions(const pivot::TPivotOptions& options);
+    const pivot::TPivotOptions& Options() const { return definition_.options; }
+    void MoveField(std::string_view columnName, pivot::TPivotArea area, int index);
+    void HideField(std::string_view columnName);
+    void ExpandAll();
+    void CollapseAll();
+
+    // Recomputation is held back while any lock is taken (see TPivotGridUpdateLock).
+    void BeginUpdate();
+    // Recomputes once when the last lock ends; throws like SetDefinition.
+    void EndUpdate();
+    bool IsUpdating() const { return updateLocks_ > 0; }
+
+    std::shared_ptr<const pivot::TPivotResult> Result() const { return result_; }
+
+    // --- look ---------------------------------------------------------------------------
+    // Asked for the style of every column and row header item drawn.
+    void SetHeaderStyleHook(TPivotHeaderStyleHook hook);
+
+    // --- the field list window ----------------------------------------------------------
+    // A tool window owned by the grid, captioned "Field List", listing the hidden fields.
+    TPivotFieldListWindow* FieldListWindow() const { return fieldList_; }
+
+    // --- geometry and hit-testing (viewport coordinates) ---------------------------------
+    const TPivotGridGeometry& Geometry() const { return geometry_; }
+    TPivotGridHit HitTest(QPoint point) const;
+    // The button of a field in its area; empty when the field has none.
+    QRect FieldButtonRect(std::string_view columnName) const;
+
+    // --- selection ----------------------------------------------------------------------
+    std::optional<TPivotCellRange> Selection() const { return selection_.Range(); }
+    std::optional<TPivotGridSelection::TCell> CurrentCell() const { return selection_.Current(); }
+    void SetCurrentCell(std::size_t row, std::size_t cellColumn, bool extend = false);
+    void SelectCells(const TPivotCellRange& range);
+    // The selection as tab-separated text with its headers; empty without a selection.
+    QString SelectionText() const;
+    void CopySelection() const;
+    // Scrolls so that the cell is fully in view (as far as the viewport allows).
+    void EnsureCellVisible(std::size_t row, std::size_t cellColumn);
+
+    // The popup of the value filter while it is open.
+    TPivotFilterPopup* ActiveFilterPopup() const { return filterPopup_.data(); }
+    // Opens the value filter of a field as its drop-down mark does.
+    void ShowFilterPopup(int field);
+
+    QAction* ExpandAllAction() const { return expandAllAction_; }
+    QAction* CollapseAllAction() const { return collapseAllAction_; }
+
+    // --- dragging fields (also driven by the field list window) ----------------------------
+    void BeginFieldDrag(int field, QPoint globalPos);
+    void MoveFieldDrag(QPoint globalPos);
+    void FinishFieldDrag(QPoint globalPos);
+    void CancelFieldDrag();
+    bool IsDraggingField() const { return drag_.has_value(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    // The user moved a field to another area or position, also to or from the field list.
+    void FieldPosChanged(const QString& columnName);
+    // A new result is shown (after every recomputation).
+    void ResultChanged();
+    // A change made by the user failed; the grid kept its previous state. Without a
+    // receiver the grid shows the message in a message box.
+    void UserActionFailed(const QString& message);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    friend class TPivotGridUpdateLock; // reports a failure at the end of a lock
+
+    struct TFieldDrag {
+        int field = -1;
+        QPoint pressGlobal;
+        bool started = false; // moved far enough to count as a drag
+        bool fromGrid = true;
+        enum class TTarget { dtNone, dtArea, dtFieldList } target = TTarget::dtNone;
+        TPivotGridGeometry::TDropPlace place{};
+    };
+    struct TResize {
+        int field = -1;
+        int pressX = 0;
+        int startWidth = 0;
+    };
+    enum class TMouseMode { mmNone, mmButton, mmResize, mmSelect };
+
+    void Recompute();
+    // Applies an edit made by the user; on failure restores the definition and reports.
+    bool ApplyUserEdit(const std::function<void(pivot::TPivotDefinition&)>& edit);
+    void ReportUserError(const QString& message);
+    void Relayout();
+    void UpdateScrollBars();
+    void RefreshFieldList();
+    void ToggleGroup(pivot::TPivotAxisKind axis, std::size_t item,
+                     const pivot::TPivotHeaderCell& cell);
+    void ToggleCurrentRowGroup(bool expand);
+    void ReverseSortOrder(int field);
+    void SelectHeader(const TPivotGridHit& hit, bool extend);
+    void UpdateDragTarget(QPoint globalPos);
+    void ShowDragImage(QPoint globalPos);
+    void EndDragFeedback();
+    void UpdateHoverCursor(QPoint point);
+    bool ShowToolTip(QPoint point, QPoint globalPos);
+    int PageRows() const;
+
+    std::unique_ptr<pivot::TPivotEngine> engine_;
+    pivot::TPivotDefinition definition_;
+    std::shared_ptr<const pivot::TPivotResult> result_;
+    TPivotGridGeometry geometry_;
+    TPivotGridSelection selection_;
+    TPivotHeaderStyleHook headerStyle_;
+    int updateLocks_ = 0;
+    bool recomputePending_ = false;
+
+    TMouseMode mouseMode_ = TMouseMode::mmNone;
+    TPivotGridHit pressHit_;
+    std::optional<TFieldDrag> drag_;
+    TResize resize_;
+
+    TPivotFieldListWindow* fieldList_ = nullptr; // child (a tool window)
+    QLabel* dragImage_ = nullptr;                // child (a frameless tool tip window)
+    QPointer<TPivotFilterPopup> filterPopup_;
+    QAction* expandAllAction_ = nullptr;   // child
+    QAction* collapseAllAction_ = nullptr; // child
+};
+
+// Holds back the grid's recomputation while it lives: changes made under it cost one
+// recomputation at the end. An engine failure at the end is reported like a user's failed
+// change; call Release to end early and get the error thrown instead.
+class TPivotGridUpdateLock {
+public:
+    explicit TPivotGridUpdateLock(TPivotGrid& grid) : grid_(&grid) { grid_->BeginUpdate(); }
+    ~TPivotGridUpdateLock();
+    TPivotGridUpdateLock(const TPivotGridUpdateLock&) = delete;
+    TPivotGridUpdateLock& operator=(const TPivotGridUpdateLock&) = delete;
+
+    void Release();
+
+private:
+    TPivotGrid* grid_;
+};
+
+} // namespace orv::pivotgrid
