@@ -213,16 +213,20 @@ std::string DecodePascalString(std::string_view s, char q, char sep) {
             }
         } else if (ch == sep) {
             ++i;
-            size_t digitsEnd = i;
-            while (digitsEnd < s.size() && s[digitsEnd] >= '0' && s[digitsEnd] <= '9')
-                ++digitsEnd;
-            // Codes that do not fit one character are skipped like unreadable ones.
-            if (digitsEnd > i && digitsEnd - i <= 3) {
-                const int code = std::atoi(std::string(s.substr(i, digitsEnd - i)).c_str());
-                if (code < 256)
-                    result += static_cast<char>(code);
+            size_t codeEnd = i;
+            while (codeEnd < s.size() && s[codeEnd] != sep && s[codeEnd] != q)
+                ++codeEnd;
+            const std::string_view code = s.substr(i, codeEnd - i);
+            // A code that is not a number of one character is skipped.
+            bool digits = !code.empty() && code.size() <= 3;
+            for (char c : code)
+                digits = digits && c >= '0' && c <= '9';
+            if (digits) {
+                const int value = std::atoi(std::string(code).c_str());
+                if (value < 256)
+                    result += static_cast<char>(value);
             }
-            i = digitsEnd;
+            i = codeEnd;
         } else {
             result += ch;
             ++i;
