@@ -157,8 +157,33 @@ private:
         }
     }
 
+    // Dense cells: the cell of a row is the mixed-radix number of its ids over the row
+    // fields, then the column fields, which fits 32 bits.
+    void DenseCells(std::size_t begin, std::size_t count) {
+        bool first = true;
+        for (const auto* axis : {&request_.rowColumns, &request_.columnColumns})
+            for (const int column : *axis) {
+                domains_[column]->CombineRows(source_.columns[column], begin, count, cell_, first);
+                first = false;
+            }
+        if (first)
+            std::fill(cell_, cell_ + count, 0u);
+        const auto dummy = static_cast<std::uint32_t>(dummyCell_);
+        for (const auto& filter : request_.filters) {
+            domains_[filter.column]->MapRows(source_.columns[filter.column], begin, count, ids_);
+            const std::uint8_t* allowed = filter.allowed.data();
+            for (std::size_t i = 0; i < count; ++i)
+                cell_[i] = allowed[ids_[i]] ? cell_[i] : dummy;
+        }
+    }
+
     void RunBlock(std::size_t begin, std::size_t count, TPivotCellColumns& cells,
                   TPivotHashMap* index) {
+        if (!index) {
+            DenseCells(begin, count);
+            Accumulate(begin, count, cells);
+            return;
+        }
         AxisKeys(request_.rowColumns, begin, count, rowKeys_);
         AxisKeys(request_.columnColumns, begin, count, columnKeys_);
         for (std::size_t i = 0; i < count; ++i)
@@ -170,7 +195,7 @@ private:
                 if (!allowed[ids_[i]])
                     rowKeys_[i] = dummyCell_;
         }
-        if (index) {
+        {
             for (std::size_t i = 0; i < count; ++i) {
                 if (rowKeys_[i] == dummyCell_) {
                     cell_[i] = 0;
@@ -181,10 +206,11 @@ private:
                 if (cell_[i] == next)
                     cells.Resize(next + 1);
             }
-        } else {
-            for (std::size_t i = 0; i < count; ++i)
-                cell_[i] = static_cast<std::uint32_t>(rowKeys_[i]);
         }
+        Accumulate(begin, count, cells);
+    }
+
+    void Accumulate(std::size_t begin, std::size_t count, TPivotCellColumns& cells) {
         std::uint32_t* rows = cells.rows.data();
         for (std::size_t i = 0; i < count; ++i)
             ++rows[cell_[i]];

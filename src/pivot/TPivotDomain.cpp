@@ -264,6 +264,50 @@ void TPivotDomain::MapRows(const TPivotColumn& column, std::size_t begin, std::s
                 out[i] = NullId;
 }
 
+void TPivotDomain::CombineRows(const TPivotColumn& column, std::size_t begin, std::size_t count,
+                               std::uint32_t* keys, bool first) const {
+    const std::uint32_t radix = first ? 0 : cardinality_;
+    auto combine = [&](auto idOf) {
+        if (column.nullBits.empty()) {
+            for (std::size_t i = 0; i < count; ++i)
+                keys[i] = keys[i] * radix + idOf(i);
+        } else {
+            for (std::size_t i = 0; i < count; ++i)
+                keys[i] = keys[i] * radix + (column.IsNull(begin + i) ? NullId : idOf(i));
+        }
+    };
+    switch (storage_) {
+    case TPivotStorage::pstCodes: {
+        const std::uint32_t* codes = column.codes.data() + begin;
+        const std::uint32_t size = cardinality_ - 1;
+        combine([&](std::size_t i) { return codes[i] < size ? codes[i] + 1 : NullId; });
+        return;
+    }
+    case TPivotStorage::pstInt32:
+        if (!lut_.empty()) {
+            const std::int32_t* values = column.int32Values.data() + begin;
+            const std::uint32_t* lut = lut_.data();
+            const std::uint64_t size = lut_.size();
+            const std::uint64_t lo = static_cast<std::uint64_t>(lutMin_);
+            combine([&](std::size_t i) {
+                const std::uint64_t offset = static_cast<std::uint64_t>(values[i]) - lo;
+                return offset < size ? lut[offset] : NullId;
+            });
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    std::uint32_t ids[2048];
+    for (std::size_t done = 0; done < count; done += 2048) {
+        const std::size_t n = std::min<std::size_t>(2048, count - done);
+        MapRows(column, begin + done, n, ids);
+        for (std::size_t i = 0; i < n; ++i)
+            keys[done + i] = keys[done + i] * radix + ids[i];
+    }
+}
+
 TPivotValue TPivotDomain::Value(std::uint32_t id) const {
     if (id == NullId || id >= cardinality_)
         return std::monostate{};

@@ -32,6 +32,11 @@ public:
     void MapRows(const TPivotColumn& column, std::size_t begin, std::size_t count,
                  std::uint32_t* out) const;
 
+    // keys[i] = keys[i] * Cardinality() + id of row begin + i (keys[i] = id when `first`):
+    // one step of numbering group combinations in mixed radix, fused with the id lookup.
+    void CombineRows(const TPivotColumn& column, std::size_t begin, std::size_t count,
+                     std::uint32_t* keys, bool first) const;
+
     // Position in ascending value order (null first; text by the locale's collation).
     std::uint32_t Rank(std::uint32_t id) const { return rank_.empty() ? id : rank_[id]; }
     TPivotValue Value(std::uint32_t id) const;

@@ -484,10 +484,11 @@ TEST_P(PivotReferenceTest, MatchesPlainGroupBy) {
                         const auto actual = result->Value(r, c, d);
                         ASSERT_EQ(actual.has_value(), expected.has_value())
                             << where << " cell " << r << "," << c << "," << d;
-                        if (expected)
+                        if (expected) {
                             ASSERT_TRUE(Close(*actual, *expected))
                                 << where << " cell " << r << "," << c << "," << d << ": " << *actual
                                 << " vs " << *expected;
+                        }
                     }
         }
     }
