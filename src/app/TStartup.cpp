@@ -6,26 +6,35 @@
 #include "app/TFMain.h"
 #include "app/TFSplash.h"
 #include "app/TSingleInstance.h"
+#include "app/TTerminationSignals.h"
+#include "config/TConfigError.h"
+#include "version/ProgramVersion.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
 #include <QTimer>
 
 namespace orv::app {
 
-TStartup::TStartup(QObject* parent) : QObject(parent) {}
+TStartup::TStartup(orv::config::TApplicationDataOptions options, QObject* parent)
+    : QObject(parent), ApplicationDataOptions(std::move(options)) {
+    if (ApplicationDataOptions.programVersion.empty())
+        ApplicationDataOptions.programVersion = orv::version::ProgramFileVersion();
+}
 
 TStartup::~TStartup() = default;
 
-void TStartup::Start() {
+bool TStartup::Start() {
     Q_ASSERT(!FMain);
     ShowSplash();
 
     QCoreApplication::setApplicationName(QLatin1String(kProductName));
     QApplication::setWindowIcon(QIcon(CubePixmap(64)));
 
-    // The configuration data module is created here, before any window: it opens, creates
-    // or upgrades the configuration database, and ends the program if it cannot.
+    // Before any window: the windows read the configuration from their creation on.
+    if (!CreateApplicationData())
+        return false;
 
     FMain = std::make_unique<TFMain>();
     auto* about = new TFAbout(FMain.get());
@@ -36,6 +45,28 @@ void TStartup::Start() {
     // The pause runs inside the event loop so the splash keeps being painted. A precise
     // timer, because a coarse one may fire a little early.
     QTimer::singleShot(kSplashPauseMs, Qt::PreciseTimer, this, &TStartup::FinishStartup);
+    return true;
+}
+
+bool TStartup::CreateApplicationData() {
+    FApplicationData = std::make_unique<orv::config::TApplicationData>(ApplicationDataOptions);
+    try {
+        FApplicationData->DataModuleCreate();
+    } catch (const orv::config::EConfigFatal& error) {
+        // The file could not be created or brought up to date: nothing can work without it.
+        ShowStartupError(error);
+        return false;
+    } catch (const std::exception& error) {
+        // Anything else leaves the store closed; the program still starts.
+        ShowStartupError(error);
+    }
+    return true;
+}
+
+void TStartup::ShowStartupError(const std::exception& error) {
+    // Owned by the splash, so the box is not hidden behind a splash that stays on top.
+    QMessageBox::critical(FSplash.get(), QLatin1String(kProductName),
+                          QString::fromStdString(error.what()), QMessageBox::Ok);
 }
 
 void TStartup::ShowSplash() {
@@ -47,7 +78,18 @@ void TStartup::HideSplash() {
     FSplash.reset();
 }
 
+void TStartup::Terminate() {
+    if (FMain && FMain->isVisible()) {
+        FMain->close();
+        return;
+    }
+    FTerminating = true;
+    QCoreApplication::quit(); // does nothing before the event loop runs; the flag covers that
+}
+
 void TStartup::FinishStartup() {
+    if (FTerminating)
+        return;
     // Main window first: with no window on screen for a moment, the application would
     // take the splash's going for the last window closing.
     FMain->show();
@@ -56,13 +98,21 @@ void TStartup::FinishStartup() {
 }
 
 int RunOrvalon(QApplication& application) {
+    // First of all, so that a termination signal at any later moment ends the run in order.
+    TTerminationSignals terminationSignals;
+
     // Before anything is shown: a later copy only wakes the running one and ends.
     TSingleInstance singleInstance;
     if (!singleInstance.CheckSingleInstance())
         return 0;
 
     TStartup startup;
-    startup.Start();
+    QObject::connect(&terminationSignals, &TTerminationSignals::TerminationRequested, &startup,
+                     &TStartup::Terminate);
+    if (!startup.Start())
+        return 1;
+    if (startup.Terminating())
+        return 0;
     QObject::connect(&singleInstance, &TSingleInstance::SingleInstanceMessage, startup.MainWindow(),
                      &TFMain::ApplicationEventsMessage);
     // Ends when the main window has closed; the windows, then the data module, then the

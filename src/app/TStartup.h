@@ -5,6 +5,8 @@
 // the splash stays kSplashPauseMs longer while the event loop already runs (so it keeps
 // being painted), and goes as the main window appears.
 
+#include "config/TApplicationData.h"
+
 #include <QObject>
 #include <memory>
 
@@ -21,13 +23,22 @@ class TStartup : public QObject {
 public:
     static constexpr int kSplashPauseMs = 2000;
 
-    explicit TStartup(QObject* parent = nullptr);
+    // `options` place the configuration database; the defaults are the program's own, with
+    // the program's file version filled in when left empty.
+    explicit TStartup(orv::config::TApplicationDataOptions options = {}, QObject* parent = nullptr);
     ~TStartup() override;
 
     // Shows the splash and creates everything; returns at once, leaving the rest to the
-    // event loop. Call once.
-    void Start();
+    // event loop. False: the configuration database could not be made, the error has been
+    // shown and the program must end. Call once.
+    bool Start();
 
+    // The system asks the program to end: the main window closes as by its close box; while
+    // the splash is still up the program ends at once.
+    void Terminate();
+    bool Terminating() const { return FTerminating; }
+
+    orv::config::TApplicationData* ApplicationData() const { return FApplicationData.get(); }
     TFMain* MainWindow() const { return FMain.get(); }
     TFSplash* Splash() const { return FSplash.get(); } // null once the splash has gone
 
@@ -38,11 +49,15 @@ Q_SIGNALS:
 private:
     void ShowSplash();
     void HideSplash();
+    bool CreateApplicationData();
+    void ShowStartupError(const std::exception& error);
     void FinishStartup();
 
+    orv::config::TApplicationDataOptions ApplicationDataOptions;
+    bool FTerminating = false;
     std::unique_ptr<TFSplash> FSplash;
-    // Declared before the main window: destroyed after it, as windows may use it until the end.
-    // (configuration data module goes here)
+    // Declared before the main window: destroyed after it, as windows use it until the end.
+    std::unique_ptr<orv::config::TApplicationData> FApplicationData;
     std::unique_ptr<TFMain> FMain; // owns the dialogs through Qt parenthood
 };
 

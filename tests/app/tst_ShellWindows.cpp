@@ -8,11 +8,17 @@
 #include "app/TStartup.h"
 #include "version/ProgramVersion.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace orv::app;
 
@@ -31,6 +37,34 @@ protected:
         ++Questions;
         return AllowClose;
     }
+};
+
+// The configuration database and its key file inside `folder`.
+orv::config::TApplicationDataOptions ConfigIn(const QTemporaryDir& folder,
+                                              const QString& fileName = "orvalon.dat") {
+    orv::config::TApplicationDataOptions options;
+    options.databasePath = QDir(folder.path()).filePath(fileName).toStdString();
+    options.keyFile = QDir(folder.path()).filePath("password.key").toStdString();
+    return options;
+}
+
+// Answers every modal message box that appears with OK and keeps its text.
+class TMessageBoxWatcher {
+public:
+    TMessageBoxWatcher() {
+        Timer.setInterval(50);
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                Texts << box->text();
+                box->accept();
+            }
+        });
+        Timer.start();
+    }
+    QStringList Texts;
+
+private:
+    QTimer Timer;
 };
 
 int CountPixels(const QImage& image, const QRect& area, const QColor& colour) {
@@ -142,10 +176,12 @@ private Q_SLOTS:
     void startupKeepsTheSplashUp() {
         QElapsedTimer clock;
         clock.start();
-        TStartup startup;
+        QTemporaryDir folder;
+        TStartup startup(ConfigIn(folder));
         QSignalSpy started(&startup, &TStartup::Started);
-        startup.Start();
+        QVERIFY(startup.Start());
         const qint64 createdAfter = clock.elapsed();
+        QVERIFY(startup.ApplicationData()->IsOpen());
         QVERIFY(startup.Splash() && startup.Splash()->isVisible());
         QVERIFY(startup.MainWindow() && !startup.MainWindow()->isVisible());
         QCOMPARE(startup.MainWindow()->windowTitle(), QStringLiteral("Orvalon"));
@@ -154,6 +190,33 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() >= createdAfter + TStartup::kSplashPauseMs);
         QVERIFY(!startup.Splash());
         QVERIFY(startup.MainWindow()->isVisible());
+    }
+
+    void startupFailuresOfTheConfiguration_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("programGoesOn");
+        // Cannot be created: nothing works without it.
+        QTest::newRow("folder missing") << "missing/orvalon.dat" << false;
+        // Exists but cannot be opened: the program starts with the store closed.
+        QTest::newRow("not a database") << "orvalon.dat" << true;
+    }
+    void startupFailuresOfTheConfiguration() {
+        QFETCH(QString, fileName);
+        QFETCH(bool, programGoesOn);
+        QTemporaryDir folder;
+        QFile notADatabase(QDir(folder.path()).filePath("orvalon.dat"));
+        QVERIFY(notADatabase.open(QIODevice::WriteOnly));
+        notADatabase.write("this is not a Firebird database");
+        notADatabase.close();
+
+        TMessageBoxWatcher watcher;
+        TStartup startup(ConfigIn(folder, fileName));
+        QCOMPARE(startup.Start(), programGoesOn);
+        QCOMPARE(watcher.Texts.size(), 1);
+        // Firebird's own text, which names the file.
+        QVERIFY(watcher.Texts.front().contains("orvalon.dat"));
+        QVERIFY(!startup.ApplicationData()->IsOpen());
+        QCOMPARE(startup.MainWindow() != nullptr, programGoesOn);
     }
 };
 

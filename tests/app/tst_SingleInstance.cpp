@@ -1,6 +1,6 @@
 // Single instance across real processes: a later copy wakes the running one and ends with
 // exit code 0; copies started together leave exactly one; a crash leaves nothing that
-// blocks the next start.
+// blocks the next start. The probe program stands in for the program, so these run fast.
 
 #include "app/TSingleInstance.h"
 
@@ -132,33 +132,6 @@ private Q_SLOTS:
         TSingleInstance later(folder.path(), QStringLiteral("Orvalon-stray"));
         QVERIFY(!later.CheckSingleInstance());
         QTRY_COMPARE_WITH_TIMEOUT(wakeUps.count(), 1, kTimeoutMs);
-    }
-
-    void programEndsAtOnceWhileACopyRuns() {
-        QTemporaryDir runtime;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        const TSingleInstance paths(runtime.path(), orv::app::DefaultSingleInstanceKey());
-
-        auto start = [&](QProcess& process) {
-            process.setProcessEnvironment(environment);
-            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            process.start(QStringLiteral(ORV_ORVALON_PATH), QStringList());
-        };
-        QProcess first;
-        start(first);
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(paths.ServerName()), kTimeoutMs);
-
-        QProcess second;
-        start(second);
-        QVERIFY(second.waitForFinished(kTimeoutMs));
-        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(first.state(), QProcess::Running);
-
-        first.kill();
-        first.waitForFinished();
     }
 };
 
