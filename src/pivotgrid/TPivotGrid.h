@@ -105,7 +105,9 @@ public:
     void EnsureCellVisible(std::size_t row, std::size_t cellColumn);
 
     // The popup of the value filter while it is open.
-    TPivotFilterPopup* ActiveFilterPopup() const { return filterPopup_.data(); }
+    TPivotFilterPopup* ActiveFilterPopup() const {
+        return filterPopup_ && filterPopup_->isVisible() ? filterPopup_.data() : nullptr;
+    }
     // Opens the value filter of a field as its drop-down mark does.
     void ShowFilterPopup(int field);
 
