@@ -70,9 +70,15 @@ void TApplicationData::DataModuleCreate() {
 }
 
 void TApplicationData::CreateConfigDatabase() {
+    // The file is made under a temporary name and only gets its real name once its first
+    // table and row are in: a start that is killed half-way must not leave behind a file
+    // that every later start takes for a configuration database.
+    const std::string creating = path_ + ".creating";
+    std::error_code ignored;
+    std::filesystem::remove(creating, ignored);
     try {
-        attachment_ = std::make_unique<fb::TFbAttachment>(
-            fb::TFbAttachment::CreateBySql(schema::CreateDatabaseStatement(path_, password_), 3));
+        attachment_ = std::make_unique<fb::TFbAttachment>(fb::TFbAttachment::CreateBySql(
+            schema::CreateDatabaseStatement(creating, password_), 3));
     } catch (const std::exception& e) {
         throw EConfigFatal(e.what());
     }
@@ -81,14 +87,19 @@ void TApplicationData::CreateConfigDatabase() {
     try {
         for (const std::string& statement : schema::CreationStatements())
             ExecSchemaStatement(statement);
+        transaction_.reset();
+        attachment_->Detach();
+        attachment_.reset();
+        std::filesystem::rename(creating, path_);
     } catch (const std::exception& e) {
-        // A half-made file would pass for a configuration database at the next start.
         transaction_.reset();
         try {
-            attachment_->Drop();
+            if (attachment_)
+                attachment_->Drop();
         } catch (...) {
         }
         attachment_.reset();
+        std::filesystem::remove(creating, ignored);
         throw EConfigFatal(e.what());
     }
 }

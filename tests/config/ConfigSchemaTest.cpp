@@ -39,7 +39,16 @@ TEST_F(ConfigSchemaTest, FirstStartCreatesTheFileAndRunsEveryStep) {
     EXPECT_EQ(Scalar("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE"), "ISO8859_1");
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM RDB$FIELDS WHERE RDB$FIELD_NAME STARTING 'DM_'"), "14");
     data.reset();
+    EXPECT_FALSE(std::filesystem::exists(dir.File("orvalon.dat.creating")));
     ExpectCompleteAndWorking();
+}
+
+TEST_F(ConfigSchemaTest, LeftoverOfAnInterruptedCreationIsReplaced) {
+    // A start killed while making the file leaves only the temporary file behind.
+    std::FILE* f = std::fopen(dir.File("orvalon.dat.creating").c_str(), "w");
+    std::fputs("half-made", f);
+    std::fclose(f);
+    EXPECT_TRUE(Start().IsOpen());
 }
 
 // Stops the upgrade right after step n, as a crash or power cut would, then starts again.
