@@ -7,6 +7,7 @@
 #include "pivotgrid/TPivotFilterPopup.h"
 #include "pivotgrid/TPivotGridPainter.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -221,7 +222,7 @@ void TPivotGrid::Relayout() {
     selection_.Resize(result_ ? geometry_.RowItemCount() : 0,
                       result_ ? geometry_.CellColumnCount() : 0);
     UpdateScrollBars();
-    viewport()->update();
+    SelectionChanged();
 }
 
 void TPivotGrid::UpdateScrollBars() {
@@ -320,12 +321,55 @@ void TPivotGrid::SetCurrentCell(std::size_t row, std::size_t cellColumn, bool ex
     selection_.SetCurrent({row, cellColumn}, extend);
     if (const auto current = selection_.Current())
         EnsureCellVisible(current->first, current->second);
-    viewport()->update();
+    SelectionChanged();
 }
 
 void TPivotGrid::SelectCells(const TPivotCellRange& range) {
     selection_.SelectRange(range);
+    SelectionChanged();
+}
+
+void TPivotGrid::SelectionChanged() {
     viewport()->update();
+    const QString description = CurrentCellDescription();
+    if (description == accessibleDescription())
+        return;
+    setAccessibleDescription(description);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QString TPivotGrid::CurrentCellDescription() const {
+    const auto current = selection_.Current();
+    if (!result_ || !current)
+        return {};
+    const auto [row, cellColumn] = *current;
+    const std::size_t slots = geometry_.DataFieldSlots();
+    const std::size_t column = cellColumn / slots;
+    auto headers = [](const pivot::TPivotAxis& axis, std::size_t item) {
+        QStringList captions;
+        for (std::size_t level = 0; level < axis.LevelCount(); ++level) {
+            const TPivotHeaderCell cell = axis.HeaderCell(item, level);
+            if (cell.level == level && !cell.caption.empty())
+                captions << QString::fromStdString(cell.caption);
+        }
+        if (axis.LevelCount() == 0)
+            captions << QString::fromStdString(axis.Caption(item));
+        return captions;
+    };
+    QStringList columnPart = headers(result_->Columns(), column);
+    QString text = tr("no value");
+    if (result_->DataFieldCount() > 0) {
+        columnPart << QString::fromStdString(
+            result_->DataField(cellColumn % slots).DisplayCaption());
+        const pivot::TPivotCell cell = result_->Cell(row, column, cellColumn % slots);
+        if (!cell.text.empty())
+            text = QString::fromStdString(cell.text);
+    }
+    return QString("%1; %2: %3")
+        .arg(headers(result_->Rows(), row).join(", "), columnPart.join(", "), text);
 }
 
 QString TPivotGrid::SelectionText() const {
@@ -394,7 +438,7 @@ void TPivotGrid::SelectHeader(const TPivotGridHit& hit, bool extend) {
         range.right = std::max(range.right, current->right);
     }
     selection_.SelectRange(range);
-    viewport()->update();
+    SelectionChanged();
 }
 
 // --- user changes -----------------------------------------------------------------------
@@ -673,7 +717,7 @@ void TPivotGrid::mousePressEvent(QMouseEvent* event) {
     case TPivotGridRegion::pgrCell:
         selection_.SetCurrent({hit.row, hit.column}, extend);
         mouseMode_ = TMouseMode::mmSelect;
-        viewport()->update();
+        SelectionChanged();
         return;
     case TPivotGridRegion::pgrNone:
         return;
@@ -779,7 +823,7 @@ void TPivotGrid::keyPressEvent(QKeyEvent* event) {
     }
     if (event->matches(QKeySequence::SelectAll)) {
         selection_.SelectAll();
-        viewport()->update();
+        SelectionChanged();
         return;
     }
     const bool extend = event->modifiers() & Qt::ShiftModifier;
@@ -828,7 +872,7 @@ void TPivotGrid::keyPressEvent(QKeyEvent* event) {
     }
     if (const auto current = selection_.Current())
         EnsureCellVisible(current->first, current->second);
-    viewport()->update();
+    SelectionChanged();
 }
 
 void TPivotGrid::contextMenuEvent(QContextMenuEvent* event) {

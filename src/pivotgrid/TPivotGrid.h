@@ -101,6 +101,10 @@ public:
     // The selection as tab-separated text with its headers; empty without a selection.
     QString SelectionText() const;
     void CopySelection() const;
+    // The current cell in words, for assistive tools (also the grid's accessible
+    // description): its row headers, its column headers and its text, as in
+    // "North, Sweden; 2024, Amount: 200.00".
+    QString CurrentCellDescription() const;
     // Scrolls so that the cell is fully in view (as far as the viewport allows).
     void EnsureCellVisible(std::size_t row, std::size_t cellColumn);
 
@@ -178,6 +182,8 @@ private:
     void ToggleCurrentRowGroup(bool expand);
     void ReverseSortOrder(int field);
     void SelectHeader(const TPivotGridHit& hit, bool extend);
+    // Repaints and tells assistive tools about the new current cell.
+    void SelectionChanged();
     void UpdateDragTarget(QPoint globalPos);
     void ShowDragImage(QPoint globalPos);
     void EndDragFeedback();

@@ -302,15 +302,21 @@ void TPivotGridPainter::PaintCells() {
             }
         }
     }
-    // Grid lines last, one stroke per line.
-    painter_.setPen(gridLine_);
-    for (std::size_t column = firstColumn; column < lastColumn; ++column) {
-        const int x = geometry_.CellColumnLeft(column) + geometry_.CellColumnWidth(column) - 1;
-        painter_.drawLine(x, area.top(), x, area.bottom());
-    }
-    for (std::size_t row = firstRow; row < lastRow; ++row) {
-        const int y = geometry_.RowTop(row) + metrics.rowHeight - 1;
-        painter_.drawLine(area.left(), y, area.right(), y);
+    // Grid lines last, one stroke per line, ending with the cells.
+    if (firstRow < lastRow && firstColumn < lastColumn) {
+        painter_.setPen(gridLine_);
+        const int bottom =
+            std::min(area.bottom(), geometry_.RowTop(lastRow - 1) + metrics.rowHeight - 1);
+        const int right = std::min(area.right(), geometry_.CellColumnLeft(lastColumn - 1) +
+                                                     geometry_.CellColumnWidth(lastColumn - 1) - 1);
+        for (std::size_t column = firstColumn; column < lastColumn; ++column) {
+            const int x = geometry_.CellColumnLeft(column) + geometry_.CellColumnWidth(column) - 1;
+            painter_.drawLine(x, area.top(), x, bottom);
+        }
+        for (std::size_t row = firstRow; row < lastRow; ++row) {
+            const int y = geometry_.RowTop(row) + metrics.rowHeight - 1;
+            painter_.drawLine(area.left(), y, right, y);
+        }
     }
     painter_.restore();
 }

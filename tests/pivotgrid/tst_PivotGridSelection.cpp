@@ -58,6 +58,8 @@ private Q_SLOTS:
     void copyWritesTheSelectionWithItsHeaders();
     void copyOfEverythingMatchesTheTextLayout_data();
     void copyOfEverythingMatchesTheTextLayout();
+    void currentCellIsDescribed_data();
+    void currentCellIsDescribed();
     void numbersFollowTheLocale();
     void keysExpandAndCollapseTheCurrentGroup();
 };
@@ -192,6 +194,28 @@ void TstPivotGridSelection::copyOfEverythingMatchesTheTextLayout() {
     });
     QTest::keySequence(&grid, QKeySequence::SelectAll);
     QCOMPARE(grid.SelectionText(), Tabbed(orv::pivot::MakePivotGridText(*grid.Result(), false)));
+}
+
+void TstPivotGridSelection::currentCellIsDescribed_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("value") << 2 << 1 << "North, Sweden; 2024, Amount: 200.00";
+    QTest::newRow("total") << 3 << 2 << "North Total; Grand Total, Amount: 350.50";
+    QTest::newRow("empty cell") << 0 << 1 << "East, Poland; 2024, Amount: no value";
+}
+
+// Read without a mouse: what an assistive tool is told about the current cell.
+void TstPivotGridSelection::currentCellIsDescribed() {
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, description);
+    TGridFixture fixture;
+    fixture.ArrangeStandard();
+    TPivotGrid& grid = fixture.Grid();
+    grid.SetCurrentCell(static_cast<std::size_t>(row), static_cast<std::size_t>(column));
+    QCOMPARE(grid.CurrentCellDescription(), description);
+    QCOMPARE(grid.accessibleDescription(), description);
 }
 
 void TstPivotGridSelection::numbersFollowTheLocale() {
