@@ -22,11 +22,26 @@ bool IsBlank(std::string_view text) {
     return true;
 }
 
-bool HasHighByte(std::string_view text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return true;
-    return false;
+// Whether text holds a "%" (an escape) or a byte of 0x80 or above (maybe not UTF-8).
+void ScanText(std::string_view text, bool& escaped, bool& high) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    uint64_t highBits = 0, percentBits = 0;
+    const char* p = text.data();
+    size_t n = text.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        highBits |= w & kHigh;
+        const uint64_t x = w ^ (kOnes * '%');
+        percentBits |= (x - kOnes) & ~x & kHigh;
+    }
+    for (; n > 0; ++p, --n) {
+        highBits |= static_cast<unsigned char>(*p) & 0x80;
+        percentBits |= *p == '%';
+    }
+    escaped = percentBits != 0;
+    high = highBits != 0;
 }
 
 // Characters a text of the type may hold, or -1 when it is not cut.
@@ -52,6 +67,7 @@ TmtbCsvRecordParser::TmtbCsvRecordParser(const TmtbCsvRecordPlan& plan,
     const size_t fieldCount = plan.fields.size();
     m_dictionaries.resize(fieldCount);
     m_nulls.resize(fieldCount);
+    m_pending.resize(fieldCount);
     m_seen.assign(fieldCount, 0);
     for (size_t f = 0; f < fieldCount; ++f) {
         auto& bits = m_nulls[f];
@@ -75,6 +91,8 @@ void TmtbCsvRecordParser::Run(const char* begin, const char* end, std::atomic<si
         while (m_rowsDone < m_rows && reader.Next(line)) {
             ParseLine(line.data(), line.data() + line.size(), m_rowsDone);
             ++m_rowsDone;
+            if ((m_rowsDone & 255) == 0)
+                FlushTexts();
             if (bytesDone && (m_rowsDone & 4095) == 0) {
                 bytesDone->fetch_add(size_t(reader.Position() - reported));
                 reported = reader.Position();
@@ -86,6 +104,7 @@ void TmtbCsvRecordParser::Run(const char* begin, const char* end, std::atomic<si
         m_failed = true;
         m_error = e.what();
     }
+    FlushTexts();
     if (bytesDone)
         bytesDone->fetch_add(size_t(reader.Position() - reported));
 }
@@ -104,7 +123,7 @@ void TmtbCsvRecordParser::ParseLine(const char* p, const char* end, size_t row) 
             if (q && !(q + 1 < end && q[1] == quote)) {
                 p = q + 1 < end ? q + 2 : q + 1;
                 if (field >= 0)
-                    StoreValue(field, row, std::string_view(start, size_t(q - start)), true);
+                    StoreValue(field, row, std::string_view(start, size_t(q - start)), false);
                 continue;
             }
             // Doubled quotes inside, or no closing quote (then only the text up to the last
@@ -174,7 +193,22 @@ void TmtbCsvRecordParser::ParseLine(const char* p, const char* end, size_t row) 
     }
 }
 
-void TmtbCsvRecordParser::StoreValue(int field, size_t row, std::string_view text, bool) {
+void TmtbCsvRecordParser::FlushTexts() {
+    for (size_t f = 0; f < m_pending.size(); ++f) {
+        auto& pending = m_pending[f];
+        if (pending.texts.empty())
+            continue;
+        m_codes.resize(pending.texts.size());
+        m_dictionaries[f].InternMany(pending.texts.data(), m_codes.data(), m_codes.size());
+        uint32_t* codes = m_columns[f].CodeData();
+        for (size_t k = 0; k < m_codes.size(); ++k)
+            codes[pending.rows[k]] = m_codes[k];
+        pending.texts.clear();
+        pending.rows.clear();
+    }
+}
+
+void TmtbCsvRecordParser::StoreValue(int field, size_t row, std::string_view text, bool owned) {
     const auto& plan = m_plan.fields[static_cast<size_t>(field)];
     TmtbColumn& column = m_columns[static_cast<size_t>(field)];
     const size_t at = m_firstRow + row;
@@ -190,9 +224,15 @@ void TmtbCsvRecordParser::StoreValue(int field, size_t row, std::string_view tex
                 bytes.resize(size_t(std::max(plan.size, 0)));
             code = dict.Intern(bytes);
         } else {
-            const bool escaped = std::memchr(text.data(), '%', text.size()) != nullptr;
-            const bool high = HasHighByte(text);
+            bool escaped, high;
+            ScanText(text, escaped, high);
             const int cut = CutChars(plan.type, plan.size);
+            if (!escaped && !high && (cut < 0 || text.size() <= size_t(cut)) && !owned) {
+                auto& pending = m_pending[static_cast<size_t>(field)];
+                pending.texts.push_back(text);
+                pending.rows.push_back(at);
+                break;
+            }
             if (!escaped && !high && (cut < 0 || text.size() <= size_t(cut))) {
                 code = dict.Intern(text);
             } else {

@@ -50,6 +50,7 @@ public:
 
 private:
     void ParseLine(const char* p, const char* end, size_t row);
+    void FlushTexts();
     void StoreValue(int field, size_t row, std::string_view text, bool plain);
     [[noreturn]] void Fail(std::string_view text, TmtbFieldType type);
 
@@ -64,6 +65,13 @@ private:
     std::vector<std::vector<uint64_t>> m_nulls; // per field, bit set = null
     std::vector<uint8_t> m_seen;                // per field, for defaults
     bool m_anyDefault = false;
+    // Texts read straight from the file wait here (per field) and are coded in groups.
+    struct TPendingTexts {
+        std::vector<std::string_view> texts;
+        std::vector<size_t> rows;
+    };
+    std::vector<TPendingTexts> m_pending;
+    std::vector<uint32_t> m_codes;
     std::string m_scratch;
 };
 

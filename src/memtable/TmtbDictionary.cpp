@@ -1,72 +1,64 @@
 #include "memtable/TmtbDictionary.h"
 
-#include <cstring>
+#include "memtable/TmtbErrors.h"
 
 namespace orv::memtable {
 
 namespace {
 constexpr uint64_t kInitialSlots = 16;
-}
+constexpr size_t kGroup = 16; // lookups whose memory is fetched together
+} // namespace
 
 TmtbDictionary::TmtbDictionary() {
     Clear();
 }
 
 uint64_t TmtbDictionary::Hash(std::string_view text) {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ (text.size() * 0xff51afd7ed558ccdull);
+    // Eight bytes at a time, each block folded in with a multiply; the murmur3 finaliser
+    // at the end spreads every input bit over the low bits used as the slot index.
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
     const char* p = text.data();
     size_t n = text.size();
     while (n >= 8) {
         uint64_t v;
         std::memcpy(&v, p, 8);
         h = (h ^ v) * 0xbf58476d1ce4e5b9ull;
-        h ^= h >> 31;
+        h = (h << 27) | (h >> 37);
         p += 8;
         n -= 8;
     }
     uint64_t v = 0;
     std::memcpy(&v, p, n);
-    h = (h ^ v) * 0x94d049bb133111ebull;
-    h ^= h >> 29;
-    h *= 0xbf58476d1ce4e5b9ull;
-    h ^= h >> 32;
+    h ^= v;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
     return h;
 }
 
 void TmtbDictionary::Clear() {
-    m_bytes.clear();
-    m_bytes.shrink_to_fit();
-    m_offsets.assign(1, 0);
-    m_offsets.shrink_to_fit();
+    m_arena = {};
+    m_entries = {};
     m_slots.assign(kInitialSlots, 0);
     m_mask = kInitialSlots - 1;
 }
 
-void TmtbDictionary::Reserve(uint32_t entries, size_t bytes) {
-    m_bytes.reserve(bytes);
-    m_offsets.reserve(entries + 1);
-    while (m_slots.size() < uint64_t(entries) * 2)
-        Grow();
-}
-
 size_t TmtbDictionary::MemoryBytes() const {
-    return m_bytes.capacity() + m_offsets.capacity() * sizeof(uint64_t) +
+    return m_arena.capacity() + m_entries.capacity() * sizeof(uint64_t) +
            m_slots.capacity() * sizeof(uint64_t);
 }
 
 bool TmtbDictionary::Find(std::string_view text, uint32_t& code) const {
     const uint64_t hash = Hash(text);
-    const uint64_t tag = hash >> 32;
     for (uint64_t i = hash & m_mask;; i = (i + 1) & m_mask) {
         const uint64_t slot = m_slots[i];
         if (slot == 0)
             return false;
-        if ((slot >> 32) == tag) {
-            const uint32_t c = static_cast<uint32_t>(slot) - 1;
-            if (Text(c) == text) {
-                code = c;
-                return true;
-            }
+        if ((slot >> kOffsetBits) == Tag(hash) && EntryEquals((slot & kOffsetMask) - 1, text)) {
+            code = EntryCode((slot & kOffsetMask) - 1);
+            return true;
         }
     }
 }
@@ -76,36 +68,74 @@ uint32_t TmtbDictionary::Intern(std::string_view text) {
 }
 
 uint32_t TmtbDictionary::InternHashed(std::string_view text, uint64_t hash) {
-    const uint64_t tag = hash >> 32;
     uint64_t i = hash & m_mask;
     for (;; i = (i + 1) & m_mask) {
         const uint64_t slot = m_slots[i];
         if (slot == 0)
             break;
-        if ((slot >> 32) == tag) {
-            const uint32_t c = static_cast<uint32_t>(slot) - 1;
-            if (Text(c) == text)
-                return c;
-        }
+        if ((slot >> kOffsetBits) == Tag(hash) && EntryEquals((slot & kOffsetMask) - 1, text))
+            return EntryCode((slot & kOffsetMask) - 1);
     }
     const uint32_t code = Size();
-    m_bytes.insert(m_bytes.end(), text.begin(), text.end());
-    m_offsets.push_back(m_bytes.size());
-    m_slots[i] = (tag << 32) | (uint64_t(code) + 1);
+    const uint64_t offset = m_arena.size();
+    if (offset + kEntryHeader + text.size() >= kOffsetMask)
+        throw EMemTableError("Too many distinct texts in one column");
+    const auto length = static_cast<uint32_t>(text.size());
+    m_arena.resize(offset + kEntryHeader + text.size());
+    std::memcpy(m_arena.data() + offset, &code, 4);
+    std::memcpy(m_arena.data() + offset + 4, &length, 4);
+    if (!text.empty())
+        std::memcpy(m_arena.data() + offset + kEntryHeader, text.data(), text.size());
+    m_entries.push_back(offset);
+    m_slots[i] = (Tag(hash) << kOffsetBits) | (offset + 1);
     if (uint64_t(Size()) * 2 > m_slots.size())
         Grow();
     return code;
 }
 
+void TmtbDictionary::InternMany(const std::string_view* texts, uint32_t* codes, size_t count) {
+    uint64_t hashes[kGroup];
+    uint64_t candidates[kGroup];
+    for (size_t start = 0; start < count; start += kGroup) {
+        const size_t n = std::min(kGroup, count - start);
+        const std::string_view* t = texts + start;
+        // Three passes, each fetching the memory the next one reads.
+        for (size_t k = 0; k < n; ++k) {
+            hashes[k] = Hash(t[k]);
+            __builtin_prefetch(&m_slots[hashes[k] & m_mask]);
+        }
+        for (size_t k = 0; k < n; ++k) {
+            const uint64_t slot = m_slots[hashes[k] & m_mask];
+            candidates[k] = 0;
+            if (slot != 0 && (slot >> kOffsetBits) == Tag(hashes[k])) {
+                candidates[k] = slot & kOffsetMask;
+                __builtin_prefetch(m_arena.data() + candidates[k] - 1);
+            }
+        }
+        for (size_t k = 0; k < n; ++k) {
+            // The first slot usually holds the text; otherwise (or after the table grew
+            // while adding an earlier text of this group) do the full lookup.
+            if (candidates[k] != 0 && candidates[k] - 1 < m_arena.size() &&
+                EntryEquals(candidates[k] - 1, t[k]))
+                codes[start + k] = EntryCode(candidates[k] - 1);
+            else
+                codes[start + k] = InternHashed(t[k], hashes[k]);
+        }
+    }
+}
+
 void TmtbDictionary::Grow() {
     std::vector<uint64_t> slots(m_slots.size() * 2, 0);
     const uint64_t mask = slots.size() - 1;
-    for (uint32_t code = 0; code < Size(); ++code) {
-        const uint64_t hash = Hash(Text(code));
+    for (const uint64_t offset : m_entries) {
+        const char* entry = m_arena.data() + offset;
+        uint32_t length;
+        std::memcpy(&length, entry + 4, 4);
+        const uint64_t hash = Hash(std::string_view(entry + kEntryHeader, length));
         uint64_t i = hash & mask;
         while (slots[i] != 0)
             i = (i + 1) & mask;
-        slots[i] = ((hash >> 32) << 32) | (uint64_t(code) + 1);
+        slots[i] = (Tag(hash) << kOffsetBits) | (offset + 1);
     }
     m_slots = std::move(slots);
     m_mask = mask;

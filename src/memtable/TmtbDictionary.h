@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -14,30 +16,53 @@ class TmtbDictionary {
 public:
     TmtbDictionary();
 
-    uint32_t Size() const { return static_cast<uint32_t>(m_offsets.size() - 1); }
+    uint32_t Size() const { return static_cast<uint32_t>(m_entries.size()); }
     std::string_view Text(uint32_t code) const {
-        return {m_bytes.data() + m_offsets[code], m_offsets[code + 1] - m_offsets[code]};
+        const char* entry = m_arena.data() + m_entries[code];
+        uint32_t length;
+        std::memcpy(&length, entry + 4, 4);
+        return {entry + kEntryHeader, length};
     }
 
     // The code of the text, adding it when it is new.
     uint32_t Intern(std::string_view text);
+    // Intern for many texts at once; faster than one by one on large dictionaries, since
+    // the memory of all lookups is fetched together.
+    void InternMany(const std::string_view* texts, uint32_t* codes, size_t count);
     // The code of the text if present.
     bool Find(std::string_view text, uint32_t& code) const;
 
     void Clear();
-    void Reserve(uint32_t entries, size_t bytes);
     size_t MemoryBytes() const;
 
     static uint64_t Hash(std::string_view text);
 
 private:
+    // Arena entries: code (4 bytes), length (4 bytes), the bytes.
+    static constexpr size_t kEntryHeader = 8;
+    static constexpr int kOffsetBits = 40;
+    static constexpr uint64_t kOffsetMask = (uint64_t(1) << kOffsetBits) - 1;
+
     uint32_t InternHashed(std::string_view text, uint64_t hash);
+    bool EntryEquals(uint64_t offset, std::string_view text) const {
+        const char* entry = m_arena.data() + offset;
+        uint32_t length;
+        std::memcpy(&length, entry + 4, 4);
+        return length == text.size() && std::memcmp(entry + kEntryHeader, text.data(), length) == 0;
+    }
+    uint32_t EntryCode(uint64_t offset) const {
+        uint32_t code;
+        std::memcpy(&code, m_arena.data() + offset, 4);
+        return code;
+    }
+    static uint64_t Tag(uint64_t hash) { return hash >> kOffsetBits; }
     void Grow();
 
-    std::vector<char> m_bytes;
-    std::vector<uint64_t> m_offsets; // entry i is m_bytes[m_offsets[i] .. m_offsets[i+1])
-    // Open addressing: each slot holds (code + 1) in the low 32 bits and the top 32 bits
-    // of the hash above them; 0 marks an empty slot.
+    std::vector<char> m_arena;
+    std::vector<uint64_t> m_entries; // code -> arena offset
+    // Open addressing: each slot holds the top 24 bits of the hash above (arena offset + 1);
+    // 0 marks an empty slot. Keeping the offset (not the code) in the slot means a lookup
+    // touches only the slot and the entry itself.
     std::vector<uint64_t> m_slots;
     uint64_t m_mask = 0;
 };

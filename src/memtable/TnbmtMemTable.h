@@ -167,6 +167,7 @@ public:
 private:
     friend class TmtbField;
     friend class TmtbCustomStreamFormat;
+    friend class TmtbBulkAppend;
 
     struct TEditState;
 
