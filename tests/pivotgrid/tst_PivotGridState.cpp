@@ -1,0 +1,149 @@
+// The grid's state around the engine: batching under an update lock, failures by code and by
+// the user (the previous state stays), a new table under the same arrangement, and the
+// values the filter popup lists.
+
+#include "GridTestFixture.h"
+#include "pivot/TPivotError.h"
+#include "pivotgrid/TPivotFieldListWindow.h"
+#include "pivotgrid/TPivotFieldValues.h"
+#include "pivotgrid/TPivotGrid.h"
+
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orv::pivotgrid;
+using namespace orv::pivotgrid::test;
+using orv::pivot::TPivotArea;
+using orv::pivot::TPivotDefinition;
+using orv::pivot::TPivotValue;
+
+class TstPivotGridState : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void updateLockComputesOnce();
+    void failedChangeByCodeKeepsThePreviousState();
+    void failedMoveByTheUserIsReported();
+    void newTableKeepsTheArrangement();
+    void filterListsTheValuesTheRowsHold();
+};
+
+void TstPivotGridState::updateLockComputesOnce() {
+    TGridFixture fixture;
+    TPivotGrid& grid = fixture.Grid();
+    QSignalSpy changed(&grid, &TPivotGrid::ResultChanged);
+    {
+        TPivotGridUpdateLock lock(grid);
+        fixture.ArrangeStandard();
+        grid.MoveField("Quantity", TPivotArea::pvaData, 1);
+        grid.CollapseAll();
+        QCOMPARE(changed.count(), 0);
+        // What is shown stays consistent with the result still on screen.
+        QCOMPARE(grid.Geometry().RowItemCount(), grid.Result()->Rows().ItemCount());
+        grid.viewport()->repaint();
+    }
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(fixture.RowHeaders(),
+             (QStringList{"East|East", "North|North", "South|South", "Grand Total|Grand Total"}));
+    QCOMPARE(grid.Result()->DataFieldCount(), std::size_t(2));
+}
+
+void TstPivotGridState::failedChangeByCodeKeepsThePreviousState() {
+    TGridFixture fixture;
+    fixture.ArrangeStandard();
+    TPivotGrid& grid = fixture.Grid();
+    const TPivotDefinition before = grid.Definition();
+    const auto resultBefore = grid.Result();
+    TPivotDefinition broken = before;
+    broken.fields.push_back({});
+    broken.fields.back().columnName = "Ghost";
+    broken.MoveField("Ghost", TPivotArea::pvaRow, 0);
+
+    QVERIFY_THROWS_EXCEPTION(orv::pivot::TPivotError, grid.SetDefinition(broken));
+    QVERIFY(grid.Definition() == before);
+    QCOMPARE(grid.Result(), resultBefore);
+
+    // Under a lock the failure comes at the end; nothing stale is left on screen.
+    TPivotGridUpdateLock lock(grid);
+    grid.SetDefinition(broken);
+    QVERIFY_THROWS_EXCEPTION(orv::pivot::TPivotError, lock.Release());
+    QVERIFY(!grid.Result());
+    QCOMPARE(grid.Geometry().RowItemCount(), std::size_t(0));
+    grid.viewport()->repaint();
+}
+
+void TstPivotGridState::failedMoveByTheUserIsReported() {
+    TGridFixture fixture;
+    fixture.ArrangeStandard();
+    TPivotGrid& grid = fixture.Grid();
+    // A field of a layout made for another cube: listed, but bound to no column.
+    grid.EditDefinition([](TPivotDefinition& d) {
+        d.fields.push_back({});
+        d.fields.back().columnName = "Ghost";
+    });
+    QSignalSpy failed(&grid, &TPivotGrid::UserActionFailed);
+    QSignalSpy moved(&grid, &TPivotGrid::FieldPosChanged);
+    QWidget* list = grid.FieldListWindow()->List()->viewport();
+    const QPoint target = MapBetween(grid.viewport(), grid.Geometry().rowFieldArea.center(), list);
+    DragMouse(list, fixture.FieldListPoint("Ghost"), target);
+
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(), QString("Field not found: Ghost"));
+    QCOMPARE(moved.count(), 0);
+    QVERIFY(!fixture.Field("Ghost").visible);
+    QVERIFY(!grid.FieldListWindow()->FieldItemRect("Ghost").isEmpty());
+    QCOMPARE(fixture.RowHeaders().size(), 8);
+}
+
+void TstPivotGridState::newTableKeepsTheArrangement() {
+    TGridFixture fixture;
+    fixture.ArrangeStandard();
+    TPivotGrid& grid = fixture.Grid();
+    grid.SetCurrentCell(7, 2);
+    TGridTestTable refreshed;
+    refreshed.AddText("Region", {"West", "North"});
+    refreshed.AddText("Country", {"Ireland", "Norway"});
+    refreshed.AddInt("Year", {2024, 2024});
+    refreshed.AddReal("Amount", {10, 20});
+    refreshed.AddInt("Quantity", {1, 2});
+    grid.SetSource(refreshed.Source());
+    QCOMPARE(fixture.RowHeaders(),
+             (QStringList{"North|Norway", "West|Ireland", "Grand Total|Grand Total"}));
+    QCOMPARE(fixture.Field("Region").area, TPivotArea::pvaRow);
+    // The current cell stays inside the smaller grid.
+    QCOMPARE(grid.CurrentCell().value(), (std::pair<std::size_t, std::size_t>(2, 0)));
+    grid.ClearSource();
+    QVERIFY(!grid.Result());
+    grid.viewport()->repaint();
+    grid.SetSource(refreshed.Source());
+}
+
+void TstPivotGridState::filterListsTheValuesTheRowsHold() {
+    TGridTestTable table;
+    table.AddText("Region", {"South", std::nullopt, "North", "South"});
+    orv::pivot::TPivotSource source = table.Source();
+    // A dictionary entry that no row uses any more, as after deletions.
+    auto& column = source.columns[0];
+    const auto entry = column.dictionaryEntry;
+    column.dictionaryEntry = [entry](std::uint32_t code) -> std::string_view {
+        return code == 2 ? std::string_view("Gone") : entry(code);
+    };
+    column.dictionarySize = 3;
+
+    orv::pivot::TPivotField field;
+    field.columnName = "Region";
+    auto labels = [&] {
+        QStringList result;
+        for (const auto& value : ListFieldValues(source, field, {}))
+            result << value.label + (value.shown ? "" : " (hidden)");
+        return result;
+    };
+    QCOMPARE(labels(), (QStringList{BlankValueLabel(), "North", "South"}));
+    field.shownValues = std::vector<TPivotValue>{std::string("South"), std::monostate{}};
+    QCOMPARE(labels(), (QStringList{BlankValueLabel(), "North (hidden)", "South"}));
+    field.columnName = "Ghost";
+    QVERIFY_THROWS_EXCEPTION(orv::pivot::TPivotError, ListFieldValues(source, field, {}));
+}
+
+QTEST_MAIN(TstPivotGridState)
+#include "tst_PivotGridState.moc"
