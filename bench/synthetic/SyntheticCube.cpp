@@ -85,6 +85,16 @@ void FillSyntheticCube(TnbmtMemTable& table, size_t rows, uint64_t seed) {
 
     TmtbBulkAppend append(table);
     append.Reserve(rows);
+    // Codes of the larger value lists up front, so that rows append codes only.
+    const auto codesOf = [&](int field, const std::vector<std::string>& texts) {
+        std::vector<uint32_t> codes;
+        for (const auto& text : texts)
+            codes.push_back(append.TextCode(field, text));
+        return codes;
+    };
+    const auto countryCodes = codesOf(1, countries);
+    const auto productCodes = codesOf(2, products);
+    const auto customerCodes = codesOf(3, customers);
     for (size_t r = 0; r < rows; ++r) {
         const int country = random.Below(kCountries);
         const int product = random.Below(kProducts);
@@ -93,9 +103,9 @@ void FillSyntheticCube(TnbmtMemTable& table, size_t rows, uint64_t seed) {
         int year, month, dayOfMonth;
         valuetext::CivilFromDays(day, year, month, dayOfMonth);
         append.Text(kRegions[size_t(country) % kRegions.size()]);
-        append.Text(countries[size_t(country)]);
-        append.Text(products[size_t(product)]);
-        append.Text(customers[size_t(random.Below(kCustomers))]);
+        append.Code(countryCodes[size_t(country)]);
+        append.Code(productCodes[size_t(product)]);
+        append.Code(customerCodes[size_t(random.Below(kCustomers))]);
         append.Int(day);
         append.Int(year);
         append.Int(month);

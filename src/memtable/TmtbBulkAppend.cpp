@@ -39,6 +39,14 @@ void TmtbBulkAppend::Text(std::string_view text) {
         column.AppendText(convert::CutText(field.DataType(), field.Size(), text));
 }
 
+uint32_t TmtbBulkAppend::TextCode(int field, std::string_view text) {
+    return m_table.m_store->Columns()[size_t(field)].MutableDictionary().Intern(text);
+}
+
+void TmtbBulkAppend::Code(uint32_t code) {
+    m_table.m_store->Columns()[size_t(m_field++)].AppendCode(code);
+}
+
 void TmtbBulkAppend::Int(int64_t value) {
     m_table.m_store->Columns()[size_t(m_field++)].AppendInt(value);
 }

@@ -24,6 +24,10 @@ public:
 
     void Reserve(size_t records);
     void Text(std::string_view text);
+    // For generators that know their distinct texts up front: the dictionary code of a
+    // text of a field (added if new, not cut), and appending a value by that code.
+    uint32_t TextCode(int field, std::string_view text);
+    void Code(uint32_t code);
     void Int(int64_t value);
     void Double(double value);
     void Bool(bool value);

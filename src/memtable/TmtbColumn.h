@@ -35,6 +35,7 @@ public:
     // Fast appends for bulk loading; the value must suit the column's kind.
     void AppendNull();
     void AppendText(std::string_view text) { PushRow().codes.push_back(m_dictionary.Intern(text)); }
+    void AppendCode(uint32_t code) { PushRow().codes.push_back(code); }
     void AppendInt(int64_t v);
     void AppendDouble(double v) { PushRow().doubles.push_back(v); }
     void AppendBool(bool v) { PushRow().bools.push_back(v ? 1 : 0); }
