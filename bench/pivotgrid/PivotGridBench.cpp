@@ -160,11 +160,18 @@ int main(int argc, char** argv) {
         engineWarm.push_back(engineTime);
         dropWarm.push_back(dropTime);
     }
+    // On a shared machine the minimum is the steadiest estimate of the work itself.
+    auto minimum = [](const std::vector<double>& samples) {
+        return *std::min_element(samples.begin(), samples.end());
+    };
     const double engineMedian = Summarise(engineWarm).median;
     const double dropMedian = Summarise(dropWarm).median;
-    std::printf("  warm, median of %zu:  engine recompute %7.1f ms, drop to first paint %7.1f ms, "
-                "difference %6.1f ms (target: under 50 ms)\n",
-                dropWarm.size(), engineMedian, dropMedian, dropMedian - engineMedian);
+    std::printf("  warm, %zu rounds:   engine recompute median %7.1f ms, min %7.1f ms\n",
+                dropWarm.size(), engineMedian, minimum(engineWarm));
+    std::printf("                      drop to first paint median %7.1f ms, min %7.1f ms\n",
+                dropMedian, minimum(dropWarm));
+    std::printf("  grid's share (target: under 50 ms): %6.1f ms by medians, %6.1f ms by minima\n",
+                dropMedian - engineMedian, minimum(dropWarm) - minimum(engineWarm));
 
     MeasureScrolling(grid, "large result (Customer x Year)");
 

@@ -875,6 +875,20 @@ void TPivotGrid::keyPressEvent(QKeyEvent* event) {
     SelectionChanged();
 }
 
+bool TPivotGrid::event(QEvent* event) {
+    // The main window binds Ctrl+C to a command of its own; while the grid has the focus and
+    // something selected, copying the selection is what the user means.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->matches(QKeySequence::Copy) && selection_.Range()) ||
+            (key->matches(QKeySequence::SelectAll) && result_)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void TPivotGrid::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(expandAllAction_);

@@ -4,9 +4,11 @@
 #include "pivot/PivotGridText.h"
 #include "pivotgrid/TPivotGrid.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLocale>
+#include <QSignalSpy>
 #include <QTest>
 #include <map>
 
@@ -56,6 +58,7 @@ private Q_SLOTS:
     void keyboard();
     void mouseSelectsCellsAndHeaders();
     void copyWritesTheSelectionWithItsHeaders();
+    void copyWinsOverTheWindowsShortcut();
     void copyOfEverythingMatchesTheTextLayout_data();
     void copyOfEverythingMatchesTheTextLayout();
     void currentCellIsDescribed_data();
@@ -158,6 +161,28 @@ void TstPivotGridSelection::copyWritesTheSelectionWithItsHeaders() {
                                            "Region\tCountry\tAmount\n"
                                            "South\tSpain\t1,425.00\n"
                                            "South Total\t\t1,505.00\n"));
+}
+
+void TstPivotGridSelection::copyWinsOverTheWindowsShortcut() {
+    TGridFixture fixture;
+    fixture.ArrangeStandard();
+    TPivotGrid& grid = fixture.Grid();
+    // The main window's Connect command has the same shortcut.
+    QAction connect("Connect", &grid);
+    connect.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    grid.addAction(&connect);
+    QSignalSpy triggered(&connect, &QAction::triggered);
+    grid.activateWindow();
+    grid.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+
+    QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier); // nothing selected yet
+    QCOMPARE(triggered.count(), 1);
+    grid.SelectCells({0, 0, 0, 0});
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(triggered.count(), 1);
+    QVERIFY(QApplication::clipboard()->text().endsWith("East\tPoland\t60.00\n"));
 }
 
 void TstPivotGridSelection::copyOfEverythingMatchesTheTextLayout_data() {
