@@ -5,14 +5,6 @@
 
 namespace orv::qb {
 
-char AsciiUpper(char ch) {
-    return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
-}
-
-char AsciiLower(char ch) {
-    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-}
-
 std::string UpperCase(std::string_view s) {
     std::string result(s);
     for (char& ch : result)
@@ -38,10 +30,6 @@ int CompareText(std::string_view a, std::string_view b) {
     if (a.size() == b.size())
         return 0;
     return a.size() < b.size() ? -1 : 1;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && CompareText(a, b) == 0;
 }
 
 bool StartsWithText(std::string_view s, std::string_view prefix) {

@@ -9,11 +9,23 @@
 // only ASCII letters change case.
 namespace orv::qb {
 
-char AsciiUpper(char ch);
-char AsciiLower(char ch);
+inline char AsciiUpper(char ch) {
+    return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
+inline char AsciiLower(char ch) {
+    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
-bool SameText(std::string_view a, std::string_view b);
+// Equality ignoring ASCII letter case.
+inline bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && AsciiUpper(a[i]) != AsciiUpper(b[i]))
+            return false;
+    return true;
+}
 // Three-way comparison ignoring ASCII letter case.
 int CompareText(std::string_view a, std::string_view b);
 bool StartsWithText(std::string_view s, std::string_view prefix);

@@ -94,7 +94,8 @@ TQBNotifier* TQBCollectionBase::ParentNotifier() const {
 
 void TQBCollectionBase::Attach(TQBCollectionItem& item) {
     // The link is set before the item joins, so the item sees whether its parser changed.
-    if (TQBSelectParser* parser = Parser())
+    // An item moving between collections of the same parser keeps its links as they are.
+    if (TQBSelectParser* parser = Parser(); parser && item.FParser != parser)
         item.SetParser(parser);
     item.FCollection = this;
 }

@@ -136,6 +136,16 @@ public:
         FItems.clear();
         Changed();
     }
+    // Takes every item out without the deletion cascades; the caller owns them.
+    std::vector<std::unique_ptr<T>> ExtractAll() {
+        std::vector<std::unique_ptr<T>> items = std::move(FItems);
+        FItems.clear();
+        for (auto& item : items)
+            Detach(*item);
+        if (!items.empty())
+            Changed();
+        return items;
+    }
     void Move(int from, int to) {
         if (from == to)
             return;

@@ -6,16 +6,21 @@
 namespace orv::qb {
 
 TQBCriterion::TQBCriterion()
-    : FGroup(std::make_unique<TQBCriterions>(this)),
-      FOperands(std::make_unique<TQBFunctionDefs>(this)),
+    : FOperands(std::make_unique<TQBFunctionDefs>(this)),
       FLeftExpression(std::make_unique<TQBFunctionDef>()) {
     FLeftExpression->SetOwnerItem(this);
 }
 
 TQBCriterion::~TQBCriterion() = default;
 
+TQBCriterions& TQBCriterion::Group() const {
+    if (!FGroup)
+        FGroup = std::make_unique<TQBCriterions>(const_cast<TQBCriterion*>(this));
+    return *FGroup;
+}
+
 bool TQBCriterion::IsGroup() const {
-    return FGroup->Count() > 0;
+    return FGroup && FGroup->Count() > 0;
 }
 
 void TQBCriterion::SetOperatorCaption(std::string caption) {
@@ -26,7 +31,8 @@ void TQBCriterion::SetOperatorCaption(std::string caption) {
 void TQBCriterion::SetParser(TQBSelectParser* parser) {
     const TQBSelectParser* old = Parser();
     TQBCollectionItem::SetParser(parser);
-    FGroup->SetParser(parser);
+    if (FGroup)
+        FGroup->SetParser(parser);
     FOperands->SetParser(parser);
     FLeftExpression->SetParser(parser);
     if (parser && parser != old)
@@ -43,7 +49,7 @@ void TQBCriterion::CheckCaption() {
 }
 
 std::string TQBCriterion::NodeSQL(const TQBFunctionDef& node) const {
-    if (node.Kind() != qekField || node.Args().Count() > 0)
+    if (node.Kind() != qekField || node.ArgCount() > 0)
         return node.GetSQL();
     const TQBSelectParser* parser = Parser();
     const char q = parser ? parser->Scanner().IdentQuoteChar() : '"';
@@ -98,7 +104,10 @@ void TQBCriterion::Assign(const TQBCriterion& source) {
     if (&source == this)
         return;
     AssignParserLink(source);
-    FGroup->Assign(*source.FGroup);
+    if (source.FGroup)
+        Group().Assign(*source.FGroup);
+    else if (FGroup)
+        FGroup->DeleteAll();
     FOperatorCaption = source.FOperatorCaption;
     FOperands->Assign(*source.FOperands);
     FLeftExpression->Assign(*source.FLeftExpression);

@@ -25,7 +25,8 @@ public:
     TQBCriterion();
     ~TQBCriterion() override;
 
-    TQBCriterions& Group() const { return *FGroup; }
+    // Created on first use: most criteria are plain conditions.
+    TQBCriterions& Group() const;
     bool IsGroup() const;
     const std::string& OperatorCaption() const { return FOperatorCaption; }
     void SetOperatorCaption(std::string caption);
@@ -45,7 +46,7 @@ private:
     std::string NodeSQL(const TQBFunctionDef& node) const;
     void CheckCaption();
 
-    std::unique_ptr<TQBCriterions> FGroup;
+    mutable std::unique_ptr<TQBCriterions> FGroup;
     std::string FOperatorCaption;
     std::unique_ptr<TQBFunctionDefs> FOperands;
     std::unique_ptr<TQBFunctionDef> FLeftExpression;

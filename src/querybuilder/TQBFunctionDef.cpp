@@ -6,8 +6,16 @@
 
 namespace orv::qb {
 
-TQBFunctionDef::TQBFunctionDef() {
-    FArgs = CreateArgs();
+TQBFunctionDef::TQBFunctionDef() = default;
+
+TQBFunctionDefs& TQBFunctionDef::Args() const {
+    if (!FArgs)
+        FArgs = const_cast<TQBFunctionDef*>(this)->CreateArgs();
+    return *FArgs;
+}
+
+int TQBFunctionDef::ArgCount() const {
+    return FArgs ? FArgs->Count() : 0;
 }
 
 TQBFunctionDef::~TQBFunctionDef() = default;
@@ -29,7 +37,8 @@ void TQBFunctionDef::SetKind(TQBExpressionKind kind) {
 void TQBFunctionDef::Clear() {
     FText.clear();
     FKind = qekOther;
-    FArgs->DeleteAll();
+    if (FArgs)
+        FArgs->DeleteAll();
     Changed();
 }
 
@@ -39,13 +48,17 @@ void TQBFunctionDef::Assign(const TQBFunctionDef& source) {
     AssignParserLink(source);
     FText = source.FText;
     FKind = source.FKind;
-    FArgs->Assign(*source.FArgs);
+    if (source.ArgCount() > 0)
+        Args().Assign(*source.FArgs);
+    else if (FArgs)
+        FArgs->DeleteAll();
     Changed();
 }
 
 void TQBFunctionDef::SetParser(TQBSelectParser* parser) {
     TQBCollectionItem::SetParser(parser);
-    FArgs->SetParser(parser);
+    if (FArgs)
+        FArgs->SetParser(parser);
 }
 
 TQBTableDef* TQBFunctionDef::OwningTable() const {
@@ -62,7 +75,7 @@ TQBTableDef* TQBFunctionDef::OwningTable() const {
 }
 
 std::string TQBFunctionDef::GetSQL() const {
-    if (FArgs->Count() > 0)
+    if (ArgCount() > 0)
         return FormatFunctionName(FText) + "(" + FArgs->GetSQL() + ")";
     switch (FKind) {
     case qekFunction:

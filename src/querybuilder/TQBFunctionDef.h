@@ -69,7 +69,9 @@ public:
     virtual void SetText(std::string text);
     TQBExpressionKind Kind() const { return FKind; }
     virtual void SetKind(TQBExpressionKind kind);
-    TQBFunctionDefs& Args() const { return *FArgs; }
+    // Created on first use: most nodes never have arguments.
+    TQBFunctionDefs& Args() const;
+    int ArgCount() const;
 
     virtual std::string GetSQL() const;
     // Empties Text, sets qekOther and removes the arguments.
@@ -93,7 +95,7 @@ protected:
     TQBExpressionKind FKind = qekOther;
 
 private:
-    std::unique_ptr<TQBFunctionDefs> FArgs;
+    mutable std::unique_ptr<TQBFunctionDefs> FArgs;
     TQBCollectionItem* FOwnerItem = nullptr;
 };
 

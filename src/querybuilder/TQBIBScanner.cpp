@@ -38,6 +38,7 @@ constexpr const char* kKeywords =
 
 TQBIBScanner::TQBIBScanner() {
     InitLists();
+    InvalidateCharClasses();
 }
 
 bool TQBIBScanner::IsAlpha(char ch) const {
@@ -71,14 +72,9 @@ bool TQBIBScanner::NeedsQuoting(std::string_view s) const {
         return false;
     if (IsKeyword(s) || IsFunction(s))
         return true;
-    if (!TQBSQLScanner::NeedsQuoting(s))
-        return false;
-    if (s.empty() || !IsAlpha(s[0]))
-        return true;
-    for (char ch : s)
-        if (!(IsAlpha(ch) || IsDigit(ch) || ch == '_' || ch == '$'))
-            return true;
-    return false;
+    // With this scanner's letters ("A" to "Z") and name characters (with "$"), a name that
+    // the character test lets through is an identifier and needs no quotes.
+    return QuotingByCharacters(s) > 0;
 }
 
 std::string TQBIBScanner::QuoteName(std::string_view s) const {

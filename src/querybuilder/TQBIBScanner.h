@@ -14,7 +14,10 @@ public:
     TQBIBScanner();
 
     TQBSQLDialect Dialect() const { return FDialect; }
-    void SetDialect(TQBSQLDialect dialect) { FDialect = dialect; }
+    void SetDialect(TQBSQLDialect dialect) {
+        FDialect = dialect;
+        InvalidateCharClasses();
+    }
 
     bool IsAlpha(char ch) const override;
     bool IsIdentChar(char ch) const override;

@@ -9,6 +9,7 @@ namespace orv::qb {
 TQBIBSelectParser::TQBIBSelectParser() {
     // The base constructor ran the base factories; apply this flavour's own.
     RecreateScanner();
+    FIBScanner = static_cast<TQBIBScanner*>(&Scanner());
     Operators().Clear();
     FillOperators();
 }
@@ -25,18 +26,16 @@ void TQBIBSelectParser::FillOperators() {
 }
 
 TQBSQLDialect TQBIBSelectParser::Dialect() const {
-    const auto* scanner = dynamic_cast<const TQBIBScanner*>(&Scanner());
-    return scanner ? scanner->Dialect() : qibDialect1;
+    return FIBScanner ? FIBScanner->Dialect() : qibDialect1;
 }
 
 void TQBIBSelectParser::SetDialect(TQBSQLDialect dialect) {
-    if (auto* scanner = dynamic_cast<TQBIBScanner*>(&Scanner()))
-        scanner->SetDialect(dialect);
+    if (FIBScanner)
+        FIBScanner->SetDialect(dialect);
 }
 
 bool TQBIBSelectParser::CaseSensitive() const {
-    const auto* scanner = dynamic_cast<const TQBIBScanner*>(&Scanner());
-    return !(scanner && scanner->Dialect() == qibDialect1);
+    return !(FIBScanner && FIBScanner->Dialect() == qibDialect1);
 }
 
 void TQBIBSelectParser::Clear() {

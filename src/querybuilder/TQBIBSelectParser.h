@@ -48,6 +48,9 @@ private:
     // Reads the integer after a clause word; false (and psError) when there is none.
     bool ReadClauseInteger(int& value);
 
+    // The scanner this parser created; names are compared on every look-up, so the dialect
+    // is read through it without a cast.
+    TQBIBScanner* FIBScanner = nullptr;
     TQBIBSQLServer FServer = qssDontCare;
     TQBIBOptions FIBOptions;
     TQBFBOptions FFBOptions;

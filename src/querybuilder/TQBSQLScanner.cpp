@@ -71,8 +71,33 @@ void TQBSQLScanner::SetBooleanText(bool trueText, std::string text) {
     (trueText ? FTrueText : FFalseText) = std::move(text);
 }
 
+void TQBSQLScanner::BuildCharClasses() {
+    for (int code = 0; code < 256; ++code) {
+        const char ch = static_cast<char>(code);
+        std::uint8_t classes = 0;
+        if (IsQuote(ch))
+            classes |= ccQuote;
+        if (IsIdentQuote(ch))
+            classes |= ccIdentQuote;
+        if (IsDelimiter(ch))
+            classes |= ccDelimiter;
+        if (IsBlank(ch))
+            classes |= ccBlank;
+        if (IsDigit(ch))
+            classes |= ccDigit;
+        if (IsAlpha(ch))
+            classes |= ccAlpha;
+        if (IsIdentChar(ch))
+            classes |= ccIdentChar;
+        FCharClasses[code] = classes;
+    }
+    FCharClassesValid = true;
+}
+
 void TQBSQLScanner::Reset() {
     TQBScanner::Reset();
+    if (!FCharClassesValid)
+        BuildCharClasses();
     FLine = 1;
     FColumn = 1;
     FTokenKind = 0;
@@ -97,7 +122,17 @@ bool TQBSQLScanner::IsIdentChar(char ch) const {
 }
 
 bool TQBSQLScanner::IsIdentifier(std::string_view s) const {
-    if (s.empty() || !IsAlpha(s[0]))
+    if (s.empty())
+        return false;
+    if (FCharClassesValid) {
+        if (!HasClass(s[0], ccAlpha))
+            return false;
+        for (size_t i = 1; i < s.size(); ++i)
+            if (!HasClass(s[i], ccIdentChar))
+                return false;
+        return true;
+    }
+    if (!IsAlpha(s[0]))
         return false;
     for (size_t i = 1; i < s.size(); ++i)
         if (!IsIdentChar(s[i]))
@@ -108,6 +143,12 @@ bool TQBSQLScanner::IsIdentifier(std::string_view s) const {
 bool TQBSQLScanner::IsNumber(std::string_view s) const {
     if (s.empty())
         return false;
+    if (FCharClassesValid) {
+        for (char ch : s)
+            if (!HasClass(ch, ccDigit))
+                return false;
+        return true;
+    }
     for (char ch : s)
         if (!IsDigit(ch))
             return false;
@@ -168,13 +209,13 @@ void TQBSQLScanner::ScanOneToken(std::string& token) {
     token.clear();
     while (FPosition <= FLength) {
         const char ch = FText[FPosition - 1];
-        if (IsQuote(ch) || IsIdentQuote(ch)) {
+        if (HasClass(ch, ccQuote | ccIdentQuote)) {
             if (FQuoteChar == 0 || ClosesRun(ch, token)) {
                 if (!token.empty() || FEmptyStringPending) {
                     if (FInQuote) {
-                        if (IsIdentQuote(ch))
+                        if (HasClass(ch, ccIdentQuote))
                             FTokenKind |= qtkIdentifier;
-                        if (IsQuote(ch))
+                        if (HasClass(ch, ccQuote))
                             FTokenKind |= qtkString;
                     }
                     FEmptyStringPending = false;
@@ -205,10 +246,10 @@ void TQBSQLScanner::ScanOneToken(std::string& token) {
         }
         if (ch == '.' && IsNumber(token)) {
             int end = FPosition; // 0-based index of the first character after the dot
-            while (end < FLength && IsDigit(FText[end]))
+            while (end < FLength && HasClass(FText[end], ccDigit))
                 ++end;
-            if (end >= FLength || IsBlank(FText[end]) ||
-                (IsDelimiter(FText[end]) && FText[end] != '.')) {
+            if (end >= FLength || HasClass(FText[end], ccBlank) ||
+                (HasClass(FText[end], ccDelimiter) && FText[end] != '.')) {
                 token.append(FText, FPosition - 1, end - (FPosition - 1));
                 FTokenKind |= qtkDecimal;
                 FPosition = end + 1;
@@ -226,7 +267,7 @@ void TQBSQLScanner::ScanOneToken(std::string& token) {
             FColumn = 1;
             break;
         }
-        if (IsDelimiter(ch) || IsBlank(ch)) {
+        if (HasClass(ch, ccDelimiter | ccBlank)) {
             if (!token.empty())
                 break;
             if (const int length = MatchOperator(FComparisonOperators); length > 0) {
@@ -242,9 +283,9 @@ void TQBSQLScanner::ScanOneToken(std::string& token) {
                 break;
             }
             token.assign(1, ch);
-            if (IsDelimiter(ch))
+            if (HasClass(ch, ccDelimiter))
                 FTokenKind |= qtkDelimiter;
-            if (IsBlank(ch))
+            if (HasClass(ch, ccBlank))
                 FTokenKind |= qtkBlank;
             ++FPosition;
             if (ch == '\r' && FPosition <= FLength && FText[FPosition - 1] == '\n') {
@@ -289,6 +330,22 @@ void TQBSQLScanner::ScanOneToken(std::string& token) {
 
 void TQBSQLScanner::Next(std::string& token) {
     for (;;) {
+        // Runs of plain blanks are the commonest tokens of all; pass them in one go, with the
+        // same effect on Position, Column and BlankCount as one blank token each.
+        while (!FInQuote && FPosition <= FLength) {
+            const char ch = FText[FPosition - 1];
+            const std::string_view single(&FText[FPosition - 1], 1);
+            if (!HasClass(ch, ccBlank) || HasClass(ch, ccDelimiter) ||
+                FComparisonOperators.HasEntryStartingWith(single) ||
+                FSymbolOperators.HasEntryStartingWith(single))
+                break;
+            if (!(FTokenKind & (qtkBlank | qtkLineBreak)))
+                FBlankCount = 0;
+            FTokenKind = qtkBlank;
+            ++FPosition;
+            ++FColumn;
+            ++FBlankCount;
+        }
         ScanOneToken(token);
         if (!(FTokenKind & (qtkLineBreak | qtkBlank | qtkQuote)))
             break;
@@ -375,23 +432,25 @@ std::string TQBSQLScanner::RequoteDottedIdentifier(std::string_view s, bool inQu
     return std::string(s);
 }
 
-bool TQBSQLScanner::NeedsQuoting(std::string_view s) const {
+int TQBSQLScanner::QuotingByCharacters(std::string_view s) const {
     const char q = IdentQuoteChar();
     if (s.empty() || Trim(s) == "*")
-        return false;
+        return -1;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] != '.')
             continue;
         if ((i + 1 < s.size() && s[i + 1] == q) || (i > 0 && s[i - 1] == q))
-            return false;
+            return -1;
     }
     if (s.size() > 1 && s.front() == q && s.back() == ClosingQuote(q))
-        return false;
-    if (!IsAlpha(s[0]))
-        return true;
-    for (char ch : s)
-        if (!IsIdentChar(ch))
-            return true;
+        return -1;
+    return IsIdentifier(s) ? 0 : 1;
+}
+
+bool TQBSQLScanner::NeedsQuoting(std::string_view s) const {
+    const int byCharacters = QuotingByCharacters(s);
+    if (byCharacters != 0)
+        return byCharacters > 0;
     return IsFunction(s) || IsKeyword(s);
 }
 

@@ -3,6 +3,7 @@
 #include "querybuilder/TQBScanner.h"
 #include "querybuilder/TQBWordList.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -133,8 +134,14 @@ public:
     TQBScannerState SaveState() const;
     void RestoreState(const TQBScannerState& state);
 
+    // The tokeniser reads character classes from a table built from the virtual tests when
+    // a text is set; a flavour whose classes change (a new dialect) calls this.
+    void InvalidateCharClasses() { FCharClassesValid = false; }
+
 protected:
     bool SkipCountsQuote(char ch, bool forward) const override;
+    // The part of NeedsQuoting that looks at characters only: -1 no, 1 yes, 0 undecided.
+    int QuotingByCharacters(std::string_view s) const;
     // Fills every list from its default text; flavours call it again from their constructor
     // so that their own defaults apply.
     void InitLists();
@@ -148,6 +155,19 @@ protected:
     std::string FFalseText;
 
 private:
+    enum : std::uint8_t {
+        ccQuote = 1,
+        ccIdentQuote = 2,
+        ccDelimiter = 4,
+        ccBlank = 8,
+        ccDigit = 16,
+        ccAlpha = 32,
+        ccIdentChar = 64,
+    };
+    void BuildCharClasses();
+    bool HasClass(char ch, std::uint8_t mask) const {
+        return (FCharClasses[static_cast<unsigned char>(ch)] & mask) != 0;
+    }
     void ScanOneToken(std::string& token);
     bool ClosesRun(char ch, std::string_view token) const;
     // Longest run from the current position that is an entry of the list, or 0.
@@ -163,6 +183,8 @@ private:
     bool FQuoteAliases = false;
     char FTokenQuote = 0;
     long FTokenNumber = 0;
+    std::array<std::uint8_t, 256> FCharClasses{};
+    bool FCharClassesValid = false;
 };
 
 } // namespace orv::qb

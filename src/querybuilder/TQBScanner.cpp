@@ -1,6 +1,6 @@
 #include "querybuilder/TQBScanner.h"
 
-#include <cstring>
+#include <array>
 
 namespace orv::qb {
 
@@ -13,7 +13,13 @@ bool TQBScanner::IsAlpha(char ch) const {
 }
 
 bool TQBScanner::IsDelimiter(char ch) const {
-    return ch != '\0' && std::strchr(".,/\\;:(){}[]*+-<=>!~\r", ch) != nullptr;
+    static const auto table = [] {
+        std::array<bool, 256> delimiters{};
+        for (const char* p = ".,/\\;:(){}[]*+-<=>!~\r"; *p; ++p)
+            delimiters[static_cast<unsigned char>(*p)] = true;
+        return delimiters;
+    }();
+    return table[static_cast<unsigned char>(ch)];
 }
 
 bool TQBScanner::IsDigit(char ch) const {

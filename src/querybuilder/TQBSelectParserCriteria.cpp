@@ -49,10 +49,10 @@ void Normalise(TQBCriterions& group) {
 void TQBSelectParser::ParseCriteria(TQBCriterions& target) {
     TQBCriterions list;
     list.SetParser(this);
-    std::vector<int> stack;
+    std::vector<int> operators;
     auto popToList = [&] {
-        const int op = stack.back();
-        stack.pop_back();
+        const int op = operators.back();
+        operators.pop_back();
         if (op <= kOr)
             list.Add().WorkSlot = op;
     };
@@ -87,25 +87,25 @@ void TQBSelectParser::ParseCriteria(TQBCriterions& target) {
             continue;
         }
         if (op == kAnd || op == kOr) {
-            while (!stack.empty() && Precedence(stack.back()) >= Precedence(op))
+            while (!operators.empty() && Precedence(operators.back()) >= Precedence(op))
                 popToList();
-            stack.push_back(op);
+            operators.push_back(op);
         } else if (op == kNot || op == kOpen) {
             // A prefix operator has no left operand, so nothing before it is complete yet.
-            stack.push_back(op);
+            operators.push_back(op);
         } else {
-            while (!stack.empty() && stack.back() != kOpen)
+            while (!operators.empty() && operators.back() != kOpen)
                 popToList();
-            if (stack.empty()) {
+            if (operators.empty()) {
                 FState = psError;
                 return;
             }
-            stack.pop_back();
+            operators.pop_back();
         }
         NextToken();
     }
-    while (!stack.empty()) {
-        if (stack.back() == kOpen) {
+    while (!operators.empty()) {
+        if (operators.back() == kOpen) {
             // A parenthesis left open by the end of the conditions.
             FState = psError;
             return;
@@ -113,52 +113,48 @@ void TQBSelectParser::ParseCriteria(TQBCriterions& target) {
         popToList();
     }
 
-    // The list is in postfix order: fold each operator with the items just before it.
-    for (;;) {
-        int marker = -1;
-        for (int i = 0; i < list.Count(); ++i)
-            if (IsMarker(list[i])) {
-                marker = i;
-                break;
-            }
-        if (marker < 0)
-            break;
-        const int op = list[marker].WorkSlot;
-        const int needed = op == kNot ? 1 : 2;
-        if (marker < needed) {
-            list.Delete(marker);
+    // The list is in postfix order: each operator folds the items just before it, which
+    // are the top of a stack of the items read so far.
+    std::vector<std::unique_ptr<TQBCriterion>> folded;
+    for (std::unique_ptr<TQBCriterion>& item : list.ExtractAll()) {
+        if (!IsMarker(*item)) {
+            folded.push_back(std::move(item));
             continue;
         }
-        TQBCriterion& group = list[marker];
-        group.WorkSlot = -1;
+        const int op = item->WorkSlot;
+        const size_t needed = op == kNot ? 1 : 2;
+        if (folded.size() < needed)
+            continue; // an operator without enough operands is dropped
+        item->WorkSlot = -1;
         const TQBGroupKind groupKind = op == kNot ? qgkNot : op == kAnd ? qgkAll : qgkAny;
-        group.Group().SetGroupKind(groupKind);
-        for (int n = 0; n < needed; ++n) {
-            std::unique_ptr<TQBCriterion> operand = list.Extract(marker - needed);
+        TQBCriterions& group = item->Group();
+        group.SetGroupKind(groupKind);
+        for (size_t n = folded.size() - needed; n < folded.size(); ++n) {
+            std::unique_ptr<TQBCriterion>& operand = folded[n];
             if (op != kNot && operand->IsGroup() && operand->Group().GroupKind() == groupKind) {
-                TQBCriterions& members = operand->Group();
-                while (members.Count() > 0)
-                    group.Group().InsertItem(group.Group().Count(), members.Extract(0));
+                for (std::unique_ptr<TQBCriterion>& member : operand->Group().ExtractAll())
+                    group.InsertItem(group.Count(), std::move(member));
             } else {
-                group.Group().InsertItem(group.Group().Count(), std::move(operand));
+                group.InsertItem(group.Count(), std::move(operand));
             }
         }
+        folded.resize(folded.size() - needed);
+        folded.push_back(std::move(item));
     }
-    for (int i = 0; i < list.Count(); ++i)
-        if (list[i].IsGroup())
-            Normalise(list[i].Group());
+    for (const std::unique_ptr<TQBCriterion>& item : folded)
+        if (item->IsGroup())
+            Normalise(item->Group());
 
     TQBUpdateGuard guard(target);
     target.DeleteAll();
-    if (list.Count() == 1 && list[0].IsGroup()) {
-        std::unique_ptr<TQBCriterion> root = list.Extract(0);
-        target.SetGroupKind(root->Group().GroupKind());
-        while (root->Group().Count() > 0)
-            target.InsertItem(target.Count(), root->Group().Extract(0));
+    if (folded.size() == 1 && folded[0]->IsGroup()) {
+        target.SetGroupKind(folded[0]->Group().GroupKind());
+        for (std::unique_ptr<TQBCriterion>& member : folded[0]->Group().ExtractAll())
+            target.InsertItem(target.Count(), std::move(member));
     } else {
         target.SetGroupKind(qgkAll);
-        while (list.Count() > 0)
-            target.InsertItem(target.Count(), list.Extract(0));
+        for (std::unique_ptr<TQBCriterion>& item : folded)
+            target.InsertItem(target.Count(), std::move(item));
     }
 }
 

@@ -48,6 +48,10 @@ bool NeedSpace(std::string_view previous, std::string_view token, TQBTokenKind k
 
 std::string TQBSelectParser::NormalisedToken() const {
     const TQBTokenKind kind = Kind();
+    // A bare word the scanner took for a name is neither a keyword nor a function and
+    // consists of name characters, so it never needs quotes.
+    if ((kind & qtkIdentifier) && FScanner->TokenQuote() == 0)
+        return Tok();
     if (kind & qtkIdentifier)
         return FScanner->QuoteNamePart(TokenValue());
     if (kind & qtkString) {
@@ -215,7 +219,8 @@ TQBTableDef* TQBSelectParser::ParseExpression(TQBFunctionDef& node, int flags,
             kind = qekExpression;
     }
     auto* field = dynamic_cast<TQBFieldDef*>(&node);
-    node.Args().DeleteAll();
+    if (node.ArgCount() > 0)
+        node.Args().DeleteAll();
     switch (kind) {
     case qekFunction: {
         node.SetText(functionName);

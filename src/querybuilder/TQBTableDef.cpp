@@ -263,11 +263,18 @@ std::vector<TQBFieldDef*> TQBTableDefs::FieldsInOrder() const {
 }
 
 std::string TQBTableDefs::MakeUniqueName(std::string_view base, bool forced) const {
-    auto taken = [this](const std::string& name) {
-        for (const auto& table : FItems)
-            for (int i = 0; i < table->Fields().Count(); ++i)
-                if (SameName(table->Fields()[i].Alias(), name))
-                    return true;
+    // Only aliases that start with base can collide; collect them once.
+    std::vector<const std::string*> candidates;
+    for (const auto& table : FItems)
+        for (int i = 0; i < table->Fields().Count(); ++i) {
+            const std::string& alias = table->Fields()[i].Alias();
+            if (alias.size() >= base.size() && SameName(alias.substr(0, base.size()), base))
+                candidates.push_back(&alias);
+        }
+    auto taken = [&](const std::string& name) {
+        for (const std::string* alias : candidates)
+            if (SameName(*alias, name))
+                return true;
         return false;
     };
     std::string name(base);

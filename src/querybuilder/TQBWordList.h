@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,10 @@ public:
     std::string CommaText() const;
     void Assign(const std::vector<std::string>& words);
     void Add(std::string_view word);
-    void Clear() { FWords.clear(); }
+    void Clear() {
+        FWords.clear();
+        Rebuild();
+    }
     // Upper-cases every entry and sorts again (the builder's keyword and function lists).
     void UpperCaseAll();
 
@@ -32,7 +36,16 @@ public:
     bool operator==(const TQBWordList& other) const { return FWords == other.FWords; }
 
 private:
+    static size_t Hash(std::string_view s);
+    void AddWord(std::string_view word);
+    void Rebuild();
+
     std::vector<std::string> FWords;
+    // Look-ups run for every token, so membership goes through an open-addressing table of
+    // indexes into FWords (-1 = free), and prefix queries are first filtered by the entries'
+    // first characters.
+    std::vector<int> FSlots;
+    std::bitset<256> FFirstChars;
 };
 
 } // namespace orv::qb
