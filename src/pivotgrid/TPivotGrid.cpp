@@ -14,7 +14,6 @@
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMetaMethod>
@@ -47,10 +46,7 @@ TPivotGrid::TPivotGrid(QWidget* parent) : QAbstractScrollArea(parent) {
     Relayout();
 }
 
-TPivotGrid::~TPivotGrid() {
-    if (drag_)
-        EndDragFeedback();
-}
+TPivotGrid::~TPivotGrid() = default;
 
 // --- the table and the arrangement --------------------------------------------------------
 
@@ -293,11 +289,11 @@ void TPivotGrid::paintEvent(QPaintEvent* event) {
     state.selection = selection_.Range();
     state.currentCell = selection_.Current();
     state.hasFocus = hasFocus();
-    if (drag_ && drag_->started) {
-        if (drag_->fromGrid)
-            state.draggedField = drag_->field;
-        if (drag_->target == TFieldDrag::TTarget::dtArea)
-            state.dropMarker = drag_->place.marker;
+    if (drag_ && drag_->Started()) {
+        if (drag_->FromGrid())
+            state.draggedField = drag_->Field();
+        if (drag_->Target() == TPivotFieldDrag::TTarget::dtArea)
+            state.dropMarker = drag_->Place().marker;
     }
     TPivotGridPainter(painter, geometry_,
                       ShownDefinition(definition_, recomputePending_, result_.get()), result_.get(),
@@ -548,123 +544,81 @@ void TPivotGrid::ShowFilterPopup(int field) {
 
 // --- dragging fields --------------------------------------------------------------------
 
-namespace {
-
-QPixmap DragPixmap(const QString& caption, const QFont& font, const QPalette& palette) {
-    const QFontMetrics metrics(font);
-    const QSize size(std::min(240, metrics.horizontalAdvance(caption) + 16), metrics.height() + 8);
-    QPixmap pixmap(size);
-    pixmap.fill(palette.color(QPalette::Button));
-    QPainter painter(&pixmap);
-    painter.setFont(font);
-    painter.setPen(palette.color(QPalette::Mid));
-    painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
-    painter.setPen(palette.color(QPalette::ButtonText));
-    painter.drawText(pixmap.rect().adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics.elidedText(caption, Qt::ElideRight, size.width() - 16));
-    return pixmap;
-}
-
-} // namespace
-
 void TPivotGrid::BeginFieldDrag(int field, QPoint globalPos) {
     if (IsUpdating() || field < 0 || field >= static_cast<int>(definition_.fields.size()))
         return;
     CancelFieldDrag();
-    drag_ = TFieldDrag{};
-    drag_->field = field;
-    drag_->pressGlobal = globalPos;
-    drag_->started = true;
-    drag_->fromGrid = false;
-    ShowDragImage(globalPos);
+    drag_ = std::make_unique<TPivotFieldDrag>(field, globalPos, false);
+    StartDrag(globalPos);
+}
+
+void TPivotGrid::StartDrag(QPoint globalPos) {
+    const auto& field = definition_.fields[static_cast<std::size_t>(drag_->Field())];
+    drag_->Start(globalPos, QString::fromStdString(field.DisplayCaption()), font(), palette());
     UpdateDragTarget(globalPos);
 }
 
-void TPivotGrid::ShowDragImage(QPoint globalPos) {
-    if (!dragImage_) {
-        dragImage_ = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
-        dragImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        dragImage_->setAttribute(Qt::WA_ShowWithoutActivating);
-        dragImage_->setWindowOpacity(0.8);
-    }
-    const auto& field = definition_.fields[static_cast<std::size_t>(drag_->field)];
-    dragImage_->setPixmap(
-        DragPixmap(QString::fromStdString(field.DisplayCaption()), font(), palette()));
-    dragImage_->adjustSize();
-    dragImage_->move(globalPos + QPoint(10, 10));
-    dragImage_->show();
-    QApplication::setOverrideCursor(Qt::DragMoveCursor);
-}
-
 void TPivotGrid::MoveFieldDrag(QPoint globalPos) {
-    if (!drag_ || !drag_->started)
+    if (!IsDraggingField())
         return;
-    if (dragImage_)
-        dragImage_->move(globalPos + QPoint(10, 10));
+    drag_->Move(globalPos);
     UpdateDragTarget(globalPos);
 }
 
 void TPivotGrid::UpdateDragTarget(QPoint globalPos) {
-    drag_->target = TFieldDrag::TTarget::dtNone;
     const QPoint local = viewport()->mapFromGlobal(globalPos);
     if (fieldList_->isVisible() && fieldList_->frameGeometry().contains(globalPos)) {
-        drag_->target = TFieldDrag::TTarget::dtFieldList;
-    } else if (viewport()->rect().contains(local)) {
-        if (const auto place = geometry_.DropPlaceAt(local, drag_->field)) {
-            drag_->target = TFieldDrag::TTarget::dtArea;
-            drag_->place = *place;
-        }
+        drag_->SetTarget(TPivotFieldDrag::TTarget::dtFieldList);
+    } else if (const auto place = viewport()->rect().contains(local)
+                                      ? geometry_.DropPlaceAt(local, drag_->Field())
+                                      : std::nullopt) {
+        drag_->SetTarget(TPivotFieldDrag::TTarget::dtArea, *place);
+    } else {
+        drag_->SetTarget(TPivotFieldDrag::TTarget::dtNone);
     }
-    QApplication::changeOverrideCursor(
-        drag_->target == TFieldDrag::TTarget::dtNone ? Qt::ForbiddenCursor : Qt::DragMoveCursor);
     viewport()->update();
 }
 
-void TPivotGrid::EndDragFeedback() {
-    if (drag_ && drag_->started) {
-        if (dragImage_)
-            dragImage_->hide();
-        QApplication::restoreOverrideCursor();
-    }
-    viewport()->update();
+void TPivotGrid::EndDrag() {
+    const bool started = drag_ && drag_->Started();
+    drag_.reset();
+    mouseMode_ = TMouseMode::mmNone;
+    if (started)
+        viewport()->update();
 }
 
 void TPivotGrid::CancelFieldDrag() {
-    if (!drag_)
-        return;
-    EndDragFeedback();
-    drag_.reset();
-    mouseMode_ = TMouseMode::mmNone;
+    EndDrag();
 }
 
 void TPivotGrid::FinishFieldDrag(QPoint globalPos) {
-    if (!drag_)
-        return;
-    if (!drag_->started) {
-        CancelFieldDrag();
+    if (!IsDraggingField()) {
+        EndDrag();
         return;
     }
     UpdateDragTarget(globalPos);
-    const TFieldDrag drag = *drag_;
-    EndDragFeedback();
-    drag_.reset();
-    mouseMode_ = TMouseMode::mmNone;
+    const int fieldIndex = drag_->Field();
+    const TPivotFieldDrag::TTarget target = drag_->Target();
+    const TPivotGridGeometry::TDropPlace place = drag_->Place();
+    EndDrag();
+    if (fieldIndex >= static_cast<int>(definition_.fields.size()))
+        return;
 
-    const auto& field = definition_.fields[static_cast<std::size_t>(drag.field)];
+    const auto& field = definition_.fields[static_cast<std::size_t>(fieldIndex)];
     const std::string column = field.columnName;
     bool moved = false;
-    if (drag.target == TFieldDrag::TTarget::dtFieldList) {
+    if (target == TPivotFieldDrag::TTarget::dtFieldList) {
         if (field.visible)
             moved = ApplyUserEdit([&](TPivotDefinition& d) { d.HideField(column); });
-    } else if (drag.target == TFieldDrag::TTarget::dtArea) {
-        if (field.visible && field.area == drag.place.area) {
+    } else if (target == TPivotFieldDrag::TTarget::dtArea) {
+        if (field.visible && field.area == place.area) {
             const auto list = definition_.AreaFields(field.area);
             const auto at = std::find(list.begin(), list.end(), &field) - list.begin();
-            if (at == drag.place.index)
+            if (at == place.index)
                 return; // dropped where it stands
         }
         moved = ApplyUserEdit(
-            [&](TPivotDefinition& d) { d.MoveField(column, drag.place.area, drag.place.index); });
+            [&](TPivotDefinition& d) { d.MoveField(column, place.area, place.index); });
     }
     if (moved)
         Q_EMIT FieldPosChanged(QString::fromStdString(column));
@@ -700,9 +654,8 @@ void TPivotGrid::mousePressEvent(QMouseEvent* event) {
             return;
         }
         mouseMode_ = TMouseMode::mmButton;
-        drag_ = TFieldDrag{};
-        drag_->field = hit.field;
-        drag_->pressGlobal = event->globalPosition().toPoint();
+        drag_ =
+            std::make_unique<TPivotFieldDrag>(hit.field, event->globalPosition().toPoint(), true);
         return;
     case TPivotGridRegion::pgrColumnHeader:
     case TPivotGridRegion::pgrRowHeader:
@@ -741,13 +694,9 @@ void TPivotGrid::mouseMoveEvent(QMouseEvent* event) {
     case TMouseMode::mmButton:
         if (!drag_)
             return;
-        if (!drag_->started &&
-            (global - drag_->pressGlobal).manhattanLength() >= QApplication::startDragDistance()) {
-            drag_->started = true;
-            ShowDragImage(global);
-        }
-        if (drag_->started)
-            MoveFieldDrag(global);
+        if (!drag_->Started() && drag_->MovedFarEnough(global))
+            StartDrag(global);
+        MoveFieldDrag(global);
         return;
     case TMouseMode::mmSelect: {
         const QRect& cells = geometry_.cellArea;
@@ -776,12 +725,12 @@ void TPivotGrid::mouseReleaseEvent(QMouseEvent* event) {
     const TMouseMode mode = std::exchange(mouseMode_, TMouseMode::mmNone);
     if (mode != TMouseMode::mmButton || !drag_)
         return;
-    if (drag_->started) {
+    if (drag_->Started()) {
         FinishFieldDrag(event->globalPosition().toPoint());
         return;
     }
     // A click: row and column field buttons reverse their sort order.
-    const int field = drag_->field;
+    const int field = drag_->Field();
     drag_.reset();
     const TPivotGridHit hit = HitTest(event->position().toPoint());
     if (hit.field == field && !hit.onFilterMark &&
@@ -813,7 +762,7 @@ void TPivotGrid::UpdateHoverCursor(QPoint point) {
 }
 
 void TPivotGrid::keyPressEvent(QKeyEvent* event) {
-    if (drag_ && event->key() == Qt::Key_Escape) {
+    if (IsDraggingField() && event->key() == Qt::Key_Escape) {
         CancelFieldDrag();
         return;
     }

@@ -4,6 +4,7 @@
 #include "pivot/TPivotEngine.h"
 #include "pivot/TPivotResult.h"
 #include "pivotgrid/PivotGridTypes.h"
+#include "pivotgrid/TPivotFieldDrag.h"
 #include "pivotgrid/TPivotFilterPopup.h"
 #include "pivotgrid/TPivotGridGeometry.h"
 #include "pivotgrid/TPivotGridSelection.h"
@@ -16,7 +17,6 @@
 #include <string_view>
 
 class QAction;
-class QLabel;
 
 namespace orv::pivotgrid {
 
@@ -123,7 +123,7 @@ public:
     void MoveFieldDrag(QPoint globalPos);
     void FinishFieldDrag(QPoint globalPos);
     void CancelFieldDrag();
-    bool IsDraggingField() const { return drag_.has_value(); }
+    bool IsDraggingField() const { return drag_ && drag_->Started(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -156,14 +156,6 @@ protected:
 private:
     friend class TPivotGridUpdateLock; // reports a failure at the end of a lock
 
-    struct TFieldDrag {
-        int field = -1;
-        QPoint pressGlobal;
-        bool started = false; // moved far enough to count as a drag
-        bool fromGrid = true;
-        enum class TTarget { dtNone, dtArea, dtFieldList } target = TTarget::dtNone;
-        TPivotGridGeometry::TDropPlace place{};
-    };
     struct TResize {
         int field = -1;
         int pressX = 0;
@@ -185,9 +177,9 @@ private:
     void SelectHeader(const TPivotGridHit& hit, bool extend);
     // Repaints and tells assistive tools about the new current cell.
     void SelectionChanged();
+    void StartDrag(QPoint globalPos);
     void UpdateDragTarget(QPoint globalPos);
-    void ShowDragImage(QPoint globalPos);
-    void EndDragFeedback();
+    void EndDrag();
     void UpdateHoverCursor(QPoint point);
     bool ShowToolTip(QPoint point, QPoint globalPos);
     int PageRows() const;
@@ -203,11 +195,10 @@ private:
 
     TMouseMode mouseMode_ = TMouseMode::mmNone;
     TPivotGridHit pressHit_;
-    std::optional<TFieldDrag> drag_;
+    std::unique_ptr<TPivotFieldDrag> drag_; // a pressed field button or a drag under way
     TResize resize_;
 
     TPivotFieldListWindow* fieldList_ = nullptr; // child (a tool window)
-    QLabel* dragImage_ = nullptr;                // child (a frameless tool tip window)
     QPointer<TPivotFilterPopup> filterPopup_;
     QAction* expandAllAction_ = nullptr;   // child
     QAction* collapseAllAction_ = nullptr; // child
