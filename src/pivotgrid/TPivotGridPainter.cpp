@@ -189,7 +189,6 @@ void TPivotGridPainter::PaintColumnHeaders() {
     const QRect& area = geometry_.columnHeaderArea;
     painter_.save();
     painter_.setClipRect(area);
-    painter_.fillRect(area, headerBackground_);
     const auto [first, last] = geometry_.VisibleCellColumns();
     if (first < last) {
         const std::size_t slots = geometry_.DataFieldSlots();
@@ -229,7 +228,6 @@ void TPivotGridPainter::PaintRowHeaders() {
     const QRect& area = geometry_.rowHeaderArea;
     painter_.save();
     painter_.setClipRect(area);
-    painter_.fillRect(area, headerBackground_);
     const auto [first, last] = geometry_.VisibleRows();
     const auto& axis = result_->Rows();
     const bool hasFields = geometry_.RowLevelFieldCount() > 0;
@@ -271,11 +269,21 @@ void TPivotGridPainter::PaintCells() {
     const QColor highlight = state_.palette.color(QPalette::Highlight);
     const QColor highlightedText = state_.palette.color(QPalette::HighlightedText);
 
+    if (firstRow >= lastRow || firstColumn >= lastColumn) {
+        painter_.restore();
+        return;
+    }
+    // Shading and lines end with the cells, not with the viewport.
+    const int bottom =
+        std::min(area.bottom(), geometry_.RowTop(lastRow - 1) + metrics.rowHeight - 1);
+    const int right = std::min(area.right(), geometry_.CellColumnLeft(lastColumn - 1) +
+                                                 geometry_.CellColumnWidth(lastColumn - 1) - 1);
     for (std::size_t column = firstColumn; column < lastColumn; ++column) {
         if (IsTotalItem(columns.Item(column / slots).kind)) {
-            const QRect rect(geometry_.CellColumnLeft(column), area.top(),
-                             geometry_.CellColumnWidth(column), area.height());
-            painter_.fillRect(rect, totalBackground_);
+            const int left = geometry_.CellColumnLeft(column);
+            painter_.fillRect(
+                QRect(left, area.top(), geometry_.CellColumnWidth(column), bottom - area.top() + 1),
+                totalBackground_);
         }
     }
     for (std::size_t row = firstRow; row < lastRow; ++row) {
@@ -283,7 +291,7 @@ void TPivotGridPainter::PaintCells() {
         const bool totalRow = IsTotalItem(rows.Item(row).kind);
         const bool selectedRow = IsSelectedRow(row);
         if (totalRow)
-            painter_.fillRect(QRect(area.left(), top, area.width(), metrics.rowHeight),
+            painter_.fillRect(QRect(area.left(), top, right - area.left() + 1, metrics.rowHeight),
                               totalBackground_);
         for (std::size_t column = firstColumn; column < lastColumn; ++column) {
             const QRect rect(geometry_.CellColumnLeft(column), top,
@@ -302,21 +310,15 @@ void TPivotGridPainter::PaintCells() {
             }
         }
     }
-    // Grid lines last, one stroke per line, ending with the cells.
-    if (firstRow < lastRow && firstColumn < lastColumn) {
-        painter_.setPen(gridLine_);
-        const int bottom =
-            std::min(area.bottom(), geometry_.RowTop(lastRow - 1) + metrics.rowHeight - 1);
-        const int right = std::min(area.right(), geometry_.CellColumnLeft(lastColumn - 1) +
-                                                     geometry_.CellColumnWidth(lastColumn - 1) - 1);
-        for (std::size_t column = firstColumn; column < lastColumn; ++column) {
-            const int x = geometry_.CellColumnLeft(column) + geometry_.CellColumnWidth(column) - 1;
-            painter_.drawLine(x, area.top(), x, bottom);
-        }
-        for (std::size_t row = firstRow; row < lastRow; ++row) {
-            const int y = geometry_.RowTop(row) + metrics.rowHeight - 1;
-            painter_.drawLine(area.left(), y, right, y);
-        }
+    // Grid lines last, one stroke per line.
+    painter_.setPen(gridLine_);
+    for (std::size_t column = firstColumn; column < lastColumn; ++column) {
+        const int x = geometry_.CellColumnLeft(column) + geometry_.CellColumnWidth(column) - 1;
+        painter_.drawLine(x, area.top(), x, bottom);
+    }
+    for (std::size_t row = firstRow; row < lastRow; ++row) {
+        const int y = geometry_.RowTop(row) + metrics.rowHeight - 1;
+        painter_.drawLine(area.left(), y, right, y);
     }
     painter_.restore();
 }
