@@ -8,7 +8,6 @@
 #include "SyntheticCube.h"
 #include "memtable/TnbmtMemTable.h"
 #include "pivot/MemTablePivotSource.h"
-#include "pivot/TPivotEngine.h"
 #include "pivotgrid/TPivotFieldListWindow.h"
 #include "pivotgrid/TPivotGrid.h"
 
@@ -133,45 +132,33 @@ int main(int argc, char** argv) {
     TPivotDefinition after = before;
     after.MoveField("Customer", TPivotArea::pvaRow, 0);
 
-    // The engine alone, kept in the state the grid's engine is in at each drop: the first
-    // round builds the Customer groups' domain (cold), later rounds reuse it (warm).
-    orv::pivot::TPivotEngine reference(orv::pivot::MakePivotSource(table));
+    // The first drop builds the Customer groups' domain (cold); later drops reuse it (warm).
+    // The grid times its engine call, so its own share comes from the same drop.
     std::printf("drop Customer into rows:\n");
-    std::vector<double> engineWarm, dropWarm;
+    std::vector<double> engineWarm, dropWarm, shareWarm;
     for (int round = 0; round < 8; ++round) {
-        (void)reference.Compute(before);
-        QElapsedTimer timer;
-        timer.start();
-        (void)reference.Compute(after);
-        const double engineTime = Milliseconds(timer);
-
         grid.SetDefinition(before);
         const double dropTime = DropIntoRows(grid, "Customer");
         if (grid.Definition() != after) {
             std::fprintf(stderr, "the drop did not place Customer in the rows\n");
             return 1;
         }
+        const double engineTime = grid.LastComputeMilliseconds();
         if (round == 0) {
-            std::printf("  cold (domain built): engine recompute %7.1f ms, drop to first paint "
-                        "%7.1f ms\n",
-                        engineTime, dropTime);
+            std::printf("  cold: engine recompute %7.1f ms, drop to first paint %7.1f ms, grid's "
+                        "share %5.1f ms\n",
+                        engineTime, dropTime, dropTime - engineTime);
             continue;
         }
         engineWarm.push_back(engineTime);
         dropWarm.push_back(dropTime);
+        shareWarm.push_back(dropTime - engineTime);
     }
-    // On a shared machine the minimum is the steadiest estimate of the work itself.
-    auto minimum = [](const std::vector<double>& samples) {
-        return *std::min_element(samples.begin(), samples.end());
-    };
-    const double engineMedian = Summarise(engineWarm).median;
-    const double dropMedian = Summarise(dropWarm).median;
-    std::printf("  warm, %zu rounds:   engine recompute median %7.1f ms, min %7.1f ms\n",
-                dropWarm.size(), engineMedian, minimum(engineWarm));
-    std::printf("                      drop to first paint median %7.1f ms, min %7.1f ms\n",
-                dropMedian, minimum(dropWarm));
-    std::printf("  grid's share (target: under 50 ms): %6.1f ms by medians, %6.1f ms by minima\n",
-                dropMedian - engineMedian, minimum(dropWarm) - minimum(engineWarm));
+    const TStats share = Summarise(shareWarm);
+    std::printf("  warm, median of %zu: engine recompute %7.1f ms, drop to first paint %7.1f ms\n",
+                dropWarm.size(), Summarise(engineWarm).median, Summarise(dropWarm).median);
+    std::printf("  grid's share (target: under 50 ms): median %5.1f ms, max %5.1f ms\n",
+                share.median, share.max);
 
     MeasureScrolling(grid, "large result (Customer x Year)");
 

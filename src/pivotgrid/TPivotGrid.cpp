@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -162,8 +163,11 @@ void TPivotGrid::Recompute() {
         return;
     }
     std::shared_ptr<const pivot::TPivotResult> result;
+    QElapsedTimer timer;
+    timer.start();
     if (engine_)
         result = engine_->Compute(definition_);
+    lastComputeMilliseconds_ = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     recomputePending_ = false;
     result_ = std::move(result);
     Relayout();

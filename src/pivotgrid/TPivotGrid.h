@@ -78,6 +78,8 @@ public:
     bool IsUpdating() const { return updateLocks_ > 0; }
 
     std::shared_ptr<const pivot::TPivotResult> Result() const { return result_; }
+    // Time the engine took for the result shown (for status texts and measurements).
+    double LastComputeMilliseconds() const { return lastComputeMilliseconds_; }
 
     // --- look ---------------------------------------------------------------------------
     // Asked for the style of every column and row header item drawn.
@@ -190,6 +192,7 @@ private:
     TPivotGridGeometry geometry_;
     TPivotGridSelection selection_;
     TPivotHeaderStyleHook headerStyle_;
+    double lastComputeMilliseconds_ = 0;
     int updateLocks_ = 0;
     bool recomputePending_ = false;
 
