@@ -9,6 +9,7 @@
 #include "memtable/TnbmtMemTable.h"
 #include "pivot/MemTablePivotSource.h"
 #include "pivotgrid/TPivotFieldListWindow.h"
+#include "pivotgrid/TPivotFilterPopup.h"
 #include "pivotgrid/TPivotGrid.h"
 
 #include <QApplication>
@@ -159,6 +160,20 @@ int main(int argc, char** argv) {
                 dropWarm.size(), Summarise(engineWarm).median, Summarise(dropWarm).median);
     std::printf("  grid's share (target: under 50 ms): median %5.1f ms, max %5.1f ms\n",
                 share.median, share.max);
+
+    {
+        // Listing 200,000 values reads the column once and sorts its texts.
+        const auto& fields = grid.Definition().fields;
+        const auto customer = std::find_if(
+            fields.begin(), fields.end(), [](const auto& f) { return f.columnName == "Customer"; });
+        QElapsedTimer timer;
+        timer.start();
+        grid.ShowFilterPopup(static_cast<int>(customer - fields.begin()));
+        const double popupTime = Milliseconds(timer);
+        if (grid.ActiveFilterPopup())
+            grid.ActiveFilterPopup()->close();
+        std::printf("open the Customer filter popup       %7.1f ms\n", popupTime);
+    }
 
     MeasureScrolling(grid, "large result (Customer x Year)");
 
