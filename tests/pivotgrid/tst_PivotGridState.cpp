@@ -6,6 +6,7 @@
 #include "pivot/TPivotError.h"
 #include "pivotgrid/TPivotFieldListWindow.h"
 #include "pivotgrid/TPivotFieldValues.h"
+#include "pivotgrid/TPivotFilterPopup.h"
 #include "pivotgrid/TPivotGrid.h"
 
 #include <QListWidget>
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void failedChangeByCodeKeepsThePreviousState();
     void failedMoveByTheUserIsReported();
     void newTableKeepsTheArrangement();
+    void tableWithoutRows();
     void filterListsTheValuesTheRowsHold();
 };
 
@@ -116,6 +118,32 @@ void TstPivotGridState::newTableKeepsTheArrangement() {
     QVERIFY(!grid.Result());
     grid.viewport()->repaint();
     grid.SetSource(refreshed.Source());
+}
+
+// A load that delivered no rows: the areas work, the trees and cells are empty.
+void TstPivotGridState::tableWithoutRows() {
+    TGridFixture fixture;
+    TGridTestTable empty;
+    empty.AddText("Region", {});
+    empty.AddText("Country", {});
+    empty.AddInt("Year", {});
+    empty.AddReal("Amount", {});
+    empty.AddInt("Quantity", {});
+    TPivotGrid& grid = fixture.Grid();
+    grid.SetSource(empty.Source());
+    fixture.ArrangeStandard();
+    grid.viewport()->repaint();
+    QCOMPARE(grid.Geometry().RowItemCount(), std::size_t(0));
+    QCOMPARE(grid.Geometry().CellColumnCount(), std::size_t(0));
+    QCOMPARE(grid.HitTest(grid.Geometry().cellArea.center()).region, TPivotGridRegion::pgrNone);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    QTest::keySequence(&grid, QKeySequence::SelectAll);
+    QVERIFY(!grid.CurrentCell());
+    QVERIFY(grid.SelectionText().isEmpty());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, fixture.FilterMarkPoint("Region"));
+    QVERIFY(grid.ActiveFilterPopup());
+    QCOMPARE(grid.ActiveFilterPopup()->Model().rowCount(), 0);
+    grid.ActiveFilterPopup()->close();
 }
 
 void TstPivotGridState::filterListsTheValuesTheRowsHold() {
