@@ -71,10 +71,14 @@ private:
 
 void TnbmtMemTableCSVStreamFormat::Load(TnbmtMemTable& table, const std::string& fileName) {
     const TFileData data(fileName);
+    LoadFromMemory(table, std::string_view(data.Begin(), size_t(data.End() - data.Begin())));
+}
+
+void TnbmtMemTableCSVStreamFormat::LoadFromMemory(TnbmtMemTable& table, std::string_view bytes) {
     BeginLoad(table);
     std::exception_ptr failure;
     try {
-        LoadBody(table, data.Begin(), data.End());
+        LoadBody(table, bytes.data(), bytes.data() + bytes.size());
     } catch (...) {
         failure = std::current_exception();
     }

@@ -34,6 +34,8 @@ public:
 
     void Save(TnbmtMemTable& table, const std::string& fileName) override;
     void Load(TnbmtMemTable& table, const std::string& fileName) override;
+    // Load from bytes already in memory (what Load does once the file is read).
+    void LoadFromMemory(TnbmtMemTable& table, std::string_view bytes);
 
 private:
     void LoadBody(TnbmtMemTable& table, const char* begin, const char* end);
