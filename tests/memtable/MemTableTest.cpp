@@ -193,6 +193,7 @@ TEST(MemTableTest, LocateFindsTheSameRowWithOrWithoutIndex) {
                 EXPECT_EQ(t->Field(1).AsInteger(), c.expectedN);
                 EXPECT_EQ(scrolled, 1);
             }
+            t->AfterScroll = nullptr;
         }
     }
     EXPECT_TRUE(
