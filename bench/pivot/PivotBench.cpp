@@ -1,10 +1,18 @@
-// Full pivot recomputes on a generated sales cube, beside a plain loop over dictionary codes
-// (the floor), and the cost of laying out again after a presentation change.
+// Full pivot recomputes on the synthetic cube, beside plain loops over dictionary codes (the
+// floors) timed in the same run, the cost of laying out again after a presentation change,
+// and the memory the engine keeps against the table's own.
 //
-//   orv_pivot_bench [ROWS] [--csv FILE]
+//   orv_pivot_bench [--rows N,N...] [--runs R] [--task T] [--csv DIR]
 //
-// --csv writes the generated rows for the DuckDB comparison (duckdb/compare.mjs).
+// Defaults: 1,000,000 and 10,000,000 rows, 7 runs, every task (--task picks one, for profiling).
+// --csv DIR also writes each cube's rows to DIR/cube-N.csv for duckdb/compare.mjs (run_bench.sh
+// runs both). Lines starting "check" carry numbers both sides compute, so that the driver can see
+// they agree.
 
+#include "PivotFloors.h"
+#include "SyntheticCube.h"
+#include "memtable/TnbmtMemTable.h"
+#include "pivot/MemTablePivotSource.h"
 #include "pivot/TPivotEngine.h"
 
 #include <QCoreApplication>
@@ -14,7 +22,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -22,87 +29,13 @@ using namespace orv::pivot;
 
 namespace {
 
-struct TSalesCube {
-    std::size_t rows = 0;
-    std::vector<std::string> regions, countries, customers, products;
-    std::vector<std::uint32_t> region, country, customer, product;
-    std::vector<std::int32_t> year, quantity;
-    std::vector<double> amount;
-    std::vector<std::uint32_t> countryRegion;
-
-    std::size_t Bytes() const { return rows * (4 * 4 + 4 + 4 + 8); }
+struct TTimes {
+    double median = 0, min = 0, max = 0;
 };
 
-TSalesCube Generate(std::size_t rows) {
-    TSalesCube cube;
-    cube.rows = rows;
-    for (int r = 0; r < 5; ++r)
-        cube.regions.push_back("Region " + std::to_string(r));
-    for (int c = 0; c < 50; ++c) {
-        cube.countries.push_back("Country " + std::to_string(c));
-        cube.countryRegion.push_back(static_cast<std::uint32_t>(c % 5));
-    }
-    for (int c = 0; c < 200000; ++c)
-        cube.customers.push_back("Customer " + std::to_string(c));
-    for (int p = 0; p < 1000; ++p)
-        cube.products.push_back("Product " + std::to_string(p));
-    std::mt19937_64 rng(42);
-    cube.region.resize(rows);
-    cube.country.resize(rows);
-    cube.customer.resize(rows);
-    cube.product.resize(rows);
-    cube.year.resize(rows);
-    cube.quantity.resize(rows);
-    cube.amount.resize(rows);
-    for (std::size_t i = 0; i < rows; ++i) {
-        const auto country = static_cast<std::uint32_t>(rng() % 50);
-        cube.country[i] = country;
-        cube.region[i] = cube.countryRegion[country];
-        cube.customer[i] = static_cast<std::uint32_t>(rng() % 200000);
-        // Skewed products, so that top values mean something.
-        const double u = static_cast<double>(rng() % 1000000) / 1e6;
-        cube.product[i] = static_cast<std::uint32_t>(999.0 * u * u);
-        cube.year[i] = 2015 + static_cast<std::int32_t>(rng() % 10);
-        cube.quantity[i] = 1 + static_cast<std::int32_t>(rng() % 20);
-        cube.amount[i] = static_cast<double>(rng() % 100000) / 100.0;
-    }
-    return cube;
-}
-
-TPivotSource SourceOf(const TSalesCube& cube) {
-    TPivotSource source;
-    source.rowCount = cube.rows;
-    auto text = [&](const char* name, const std::vector<std::uint32_t>& codes,
-                    const std::vector<std::string>& dictionary) {
-        TPivotColumn column;
-        column.name = name;
-        column.codes = codes;
-        column.dictionarySize = dictionary.size();
-        const auto* d = &dictionary;
-        column.dictionaryEntry = [d](std::uint32_t code) -> std::string_view { return (*d)[code]; };
-        source.columns.push_back(std::move(column));
-    };
-    text("Region", cube.region, cube.regions);
-    text("Country", cube.country, cube.countries);
-    text("Customer", cube.customer, cube.customers);
-    text("Product", cube.product, cube.products);
-    TPivotColumn year;
-    year.name = "Year";
-    year.kind = TPivotValueKind::pvkInteger;
-    year.storage = TPivotStorage::pstInt32;
-    year.int32Values = cube.year;
-    source.columns.push_back(year);
-    TPivotColumn quantity = year;
-    quantity.name = "Quantity";
-    quantity.int32Values = cube.quantity;
-    source.columns.push_back(quantity);
-    TPivotColumn amount;
-    amount.name = "Amount";
-    amount.kind = TPivotValueKind::pvkFloat;
-    amount.storage = TPivotStorage::pstDouble;
-    amount.doubleValues = cube.amount;
-    source.columns.push_back(amount);
-    return source;
+TTimes Summarise(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return {samples[samples.size() / 2], samples.front(), samples.back()};
 }
 
 double Milliseconds(const std::function<void()>& work) {
@@ -112,161 +45,258 @@ double Milliseconds(const std::function<void()>& work) {
         .count();
 }
 
-double Median(const std::function<void()>& work, int runs = 7) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
-        times.push_back(Milliseconds(work));
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+double LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double load = 0;
+    in >> load;
+    return load;
 }
 
 volatile double sink;
 
-// The floors: what one pass over the codes costs, totals derived from the leaf sums.
-void FloorTask1(const TSalesCube& c) {
-    std::vector<double> sums(50 * 10);
-    for (std::size_t i = 0; i < c.rows; ++i)
-        sums[c.country[i] * 10 + (c.year[i] - 2015)] += c.amount[i];
-    std::vector<double> regionSums(5 * 10);
-    for (int k = 0; k < 50; ++k)
-        for (int y = 0; y < 10; ++y)
-            regionSums[c.countryRegion[k] * 10 + y] += sums[k * 10 + y];
-    sink = regionSums[0];
-}
-
-void FloorTask2(const TSalesCube& c) {
-    std::vector<double> sums(200000 * 10), quantities(200000 * 10);
-    std::vector<std::uint32_t> counts(200000 * 10);
-    for (std::size_t i = 0; i < c.rows; ++i) {
-        const std::size_t cell = c.customer[i] * 10 + (c.year[i] - 2015);
-        sums[cell] += c.amount[i];
-        quantities[cell] += c.quantity[i];
-        ++counts[cell];
+std::size_t TableBytes(orv::memtable::TnbmtMemTable& table) {
+    std::size_t bytes = 0;
+    for (int i = 0; i < table.FieldCount(); ++i) {
+        const auto view = table.Column(i);
+        bytes += view.codes.size_bytes() + view.int32s.size_bytes() + view.int64s.size_bytes() +
+                 view.doubles.size_bytes() + view.bools.size_bytes() + view.nullWords.size_bytes();
+        if (view.dictionary)
+            bytes += view.dictionary->MemoryBytes();
     }
-    std::vector<double> totals(10), totalQuantities(200000);
-    for (std::size_t k = 0; k < 200000; ++k)
-        for (int y = 0; y < 10; ++y) {
-            totals[y] += sums[k * 10 + y];
-            totalQuantities[k] += quantities[k * 10 + y];
-        }
-    sink = totals[0] + totalQuantities[0];
+    return bytes;
 }
 
-void FloorTask3(const TSalesCube& c) {
-    std::vector<double> sums(5 * 1000);
-    for (std::size_t i = 0; i < c.rows; ++i)
-        sums[c.region[i] * 1000 + c.product[i]] += c.amount[i];
-    double others = 0;
-    for (int r = 0; r < 5; ++r) {
-        std::vector<double> row(sums.begin() + r * 1000, sums.begin() + (r + 1) * 1000);
-        std::nth_element(row.begin(), row.begin() + 10, row.end(), std::greater<>());
-        for (std::size_t k = 10; k < row.size(); ++k)
-            others += row[k];
-    }
-    sink = others;
-}
+struct TTask {
+    const char* name;
+    TPivotDefinition definition;
+    std::function<double(const orv::bench::TFloorColumns&)> floor;
+    const char* field; // the row field whose presentation the re-layouts change
+};
 
-TPivotDefinition Task(const TPivotSource& source, int task) {
+std::vector<TTask> Tasks(const TPivotSource& source) {
+    std::vector<TTask> tasks;
     TPivotDefinition d = TPivotDefinition::FromSource(source);
-    switch (task) {
-    case 1:
-        d.MoveField("Region", TPivotArea::pvaRow, 0);
-        d.MoveField("Country", TPivotArea::pvaRow, 1);
-        d.MoveField("Year", TPivotArea::pvaColumn, 0);
-        d.MoveField("Amount", TPivotArea::pvaData, 0);
-        break;
-    case 2:
-        d.MoveField("Customer", TPivotArea::pvaRow, 0);
-        d.MoveField("Year", TPivotArea::pvaColumn, 0);
-        d.MoveField("Amount", TPivotArea::pvaData, 0);
-        d.MoveField("Quantity", TPivotArea::pvaData, 1);
-        d.FindField("Quantity")->summaryKind = TPivotSummaryKind::pskAverage;
-        break;
-    case 3: {
-        d.MoveField("Region", TPivotArea::pvaRow, 0);
-        d.MoveField("Product", TPivotArea::pvaRow, 1);
-        d.MoveField("Amount", TPivotArea::pvaData, 0);
-        TPivotField& product = *d.FindField("Product");
-        product.sortBySummaryField = "Amount";
-        product.sortOrder = TPivotSortOrder::psoDescending;
-        product.topValueCount = 10;
-        product.showOthers = true;
-        break;
-    }
-    }
-    return d;
+    d.MoveField("Region", TPivotArea::pvaRow, 0);
+    d.MoveField("Country", TPivotArea::pvaRow, 1);
+    d.MoveField("Year", TPivotArea::pvaColumn, 0);
+    d.MoveField("Amount", TPivotArea::pvaData, 0);
+    tasks.push_back(
+        {"1 Region>Country x Year, sum", d, orv::bench::FloorRegionCountryYear, "Country"});
+
+    d = TPivotDefinition::FromSource(source);
+    d.MoveField("Customer", TPivotArea::pvaRow, 0);
+    d.MoveField("Year", TPivotArea::pvaColumn, 0);
+    d.MoveField("Amount", TPivotArea::pvaData, 0);
+    d.MoveField("Quantity", TPivotArea::pvaData, 1);
+    d.FindField("Quantity")->summaryKind = TPivotSummaryKind::pskAverage;
+    tasks.push_back({"2 Customer x Year, sum+avg", d, orv::bench::FloorCustomerYear, "Customer"});
+
+    d = TPivotDefinition::FromSource(source);
+    d.MoveField("Region", TPivotArea::pvaRow, 0);
+    d.MoveField("Product", TPivotArea::pvaRow, 1);
+    d.MoveField("Amount", TPivotArea::pvaData, 0);
+    TPivotField& product = *d.FindField("Product");
+    product.sortBySummaryField = "Amount";
+    product.sortOrder = TPivotSortOrder::psoDescending;
+    product.topValueCount = 10;
+    product.showOthers = true;
+    tasks.push_back(
+        {"3 Region>Product top 10+Others", d, orv::bench::FloorRegionTopProducts, "Product"});
+    return tasks;
 }
 
-void WriteCsv(const TSalesCube& c, const std::string& path) {
-    std::ofstream out(path);
-    out << "Region,Country,Customer,Product,Year,Quantity,Amount\n";
-    char line[256];
-    for (std::size_t i = 0; i < c.rows; ++i) {
-        std::snprintf(line, sizeof line, "%s,%s,%s,%s,%d,%d,%.2f\n", c.regions[c.region[i]].c_str(),
-                      c.countries[c.country[i]].c_str(), c.customers[c.customer[i]].c_str(),
-                      c.products[c.product[i]].c_str(), c.year[i], c.quantity[i], c.amount[i]);
-        out << line;
+// Presentation changes, each a pair of definitions the engine alternates between.
+struct TChange {
+    const char* name;
+    TPivotDefinition other;
+};
+
+std::vector<TChange> Changes(const TTask& task) {
+    std::vector<TChange> changes;
+    TPivotDefinition d = task.definition;
+    TPivotField& field = *d.FindField(task.field);
+    field.sortOrder = field.sortOrder == TPivotSortOrder::psoAscending
+                          ? TPivotSortOrder::psoDescending
+                          : TPivotSortOrder::psoAscending;
+    changes.push_back({"sort order", d});
+
+    d = task.definition;
+    TPivotField& bySummary = *d.FindField(task.field);
+    bySummary.sortBySummaryField = bySummary.sortBySummaryField.empty() ? "Amount" : "";
+    bySummary.sortOrder = TPivotSortOrder::psoDescending;
+    changes.push_back({"sort by summary", d});
+
+    d = task.definition;
+    d.FindField(task.field)->topValueCount = d.FindField(task.field)->topValueCount ? 20 : 10;
+    changes.push_back({"top N", d});
+
+    d = task.definition;
+    if (d.FindField("Region")->visible) {
+        d.SetGroupExpanded("Region", {std::string("North")}, false);
+        changes.push_back({"collapse a group", d});
+        d = task.definition;
+        d.CollapseAll();
+        changes.push_back({"collapse all", d});
     }
+    return changes;
+}
+
+// The value of a result cell as a check figure: (row item, column item) counted from the end
+// when negative.
+double CellValue(const TPivotResult& result, long row, long column, std::size_t data = 0) {
+    const auto rows = static_cast<long>(result.Rows().ItemCount());
+    const auto columns = static_cast<long>(result.Columns().ItemCount());
+    const auto value =
+        result.Value(static_cast<std::size_t>(row < 0 ? rows + row : row),
+                     static_cast<std::size_t>(column < 0 ? columns + column : column), data);
+    return value.value_or(0);
+}
+
+void PrintChecks(std::size_t rows, int task, const TPivotResult& result) {
+    if (task == 1) {
+        std::printf("check rows=%zu task=1 grand_amount=%.6f groups=%zu\n", rows,
+                    CellValue(result, -1, -1), result.Rows().ItemCount());
+    } else if (task == 2) {
+        std::printf("check rows=%zu task=2 grand_amount=%.6f grand_avg_quantity=%.9f "
+                    "groups=%zu\n",
+                    rows, CellValue(result, -1, -1, 0), CellValue(result, -1, -1, 1),
+                    result.Rows().ItemCount());
+    } else {
+        double others = 0;
+        for (std::size_t i = 0; i < result.Rows().ItemCount(); ++i)
+            if (result.Rows().Item(i).kind == TPivotItemKind::pikOthers)
+                others += result.Value(i, 0, 0).value_or(0);
+        std::printf("check rows=%zu task=3 others_amount=%.6f groups=%zu\n", rows, others,
+                    result.Rows().ItemCount());
+    }
+}
+
+void WriteCsv(const TPivotSource& source, const std::string& path) {
+    const orv::bench::TFloorColumns c(source);
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    if (!out) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    std::fputs("Region,Country,Product,Customer,Year,Quantity,Amount\n", out);
+    auto text = [](const TPivotColumn* column, std::size_t row) {
+        return column->dictionaryEntry(column->codes[row]);
+    };
+    for (std::size_t i = 0; i < c.rows; ++i) {
+        const auto region = text(c.region, i), country = text(c.country, i),
+                   product = text(c.product, i), customer = text(c.customer, i);
+        // Amounts are cents over 100, so two decimals read back as the same double.
+        std::fprintf(out, "%.*s,%.*s,%.*s,%.*s,%d,%d,%.2f\n", static_cast<int>(region.size()),
+                     region.data(), static_cast<int>(country.size()), country.data(),
+                     static_cast<int>(product.size()), product.data(),
+                     static_cast<int>(customer.size()), customer.data(), c.year->int32Values[i],
+                     c.quantity->int32Values[i], c.amount->doubleValues[i]);
+    }
+    std::fclose(out);
+}
+
+void RunCube(std::size_t rows, int runs, int onlyTask, const std::string& csvDirectory) {
+    orv::memtable::TnbmtMemTable table("mtbMemTableMain");
+    const double fill = Milliseconds([&] { orv::bench::FillSyntheticCube(table, rows); });
+    const TPivotSource source = MakePivotSource(table);
+    const std::size_t tableBytes = TableBytes(table);
+    std::printf("\n== %zu rows: table %.1f MB in the in-memory table (raw columns %.1f MB), "
+                "filled in %.0f ms, load average %.2f\n",
+                rows, static_cast<double>(tableBytes) / 1e6,
+                static_cast<double>(orv::bench::RawColumnBytes(rows)) / 1e6, fill, LoadAverage());
+    if (!csvDirectory.empty()) {
+        const std::string path = csvDirectory + "/cube-" + std::to_string(rows) + ".csv";
+        WriteCsv(source, path);
+        std::printf("rows written to %s\n", path.c_str());
+    }
+    const orv::bench::TFloorColumns floorColumns(source);
+
+    std::printf("%-32s %9s %9s %9s %9s %7s %9s %9s %7s\n", "task", "ours med", "ours min",
+                "floor med", "floor min", "ratio", "1st (dom)", "state MB", "% table");
+    TPivotEngine engine(source, TPivotNumberSymbols{});
+    std::vector<std::string> relayoutLines;
+    int taskNumber = 0;
+    for (const TTask& task : Tasks(source)) {
+        if (++taskNumber != onlyTask && onlyTask != 0)
+            continue;
+        const double first = Milliseconds([&] { engine.Compute(task.definition); });
+        // Alternating the two, so that both see the same machine.
+        std::vector<double> ours, floor;
+        for (int run = 0; run < runs; ++run) {
+            floor.push_back(Milliseconds([&] { sink = task.floor(floorColumns); }));
+            ours.push_back(Milliseconds([&] {
+                engine.DropAggregation();
+                engine.Compute(task.definition);
+            }));
+        }
+        const TTimes o = Summarise(ours), f = Summarise(floor);
+        const auto result = engine.Compute(task.definition);
+        const std::size_t state = engine.StateMemoryBytes();
+        std::printf("%-32s %9.1f %9.1f %9.1f %9.1f %7.2f %9.1f %9.2f %7.2f\n", task.name, o.median,
+                    o.min, f.median, f.min, o.median / f.median, first,
+                    static_cast<double>(state) / 1e6,
+                    100.0 * static_cast<double>(state) / static_cast<double>(tableBytes));
+        PrintChecks(rows, taskNumber, *result);
+
+        for (const TChange& change : Changes(task)) {
+            std::vector<double> times;
+            bool aggregated = false;
+            for (int run = 0; run < 2 * runs; ++run) {
+                const TPivotDefinition& next = run % 2 ? task.definition : change.other;
+                times.push_back(Milliseconds([&] { engine.Compute(next); }));
+                aggregated = aggregated || engine.LastComputeAggregated();
+            }
+            const TTimes t = Summarise(times);
+            char line[160];
+            std::snprintf(line, sizeof line, "%-32s %-18s %9.2f %9.2f %9.2f%s", task.name,
+                          change.name, t.median, t.min, t.max,
+                          aggregated ? "  (read the rows again!)" : "");
+            relayoutLines.emplace_back(line);
+        }
+    }
+    std::printf("\nre-layout after a presentation change (ms)\n%-32s %-18s %9s %9s %9s\n", "task",
+                "change", "median", "min", "max");
+    for (const auto& line : relayoutLines)
+        std::printf("%s\n", line.c_str());
+    std::printf("load average after: %.2f\n", LoadAverage());
+}
+
+std::vector<std::size_t> ParseSizes(const std::string& text) {
+    std::vector<std::size_t> sizes;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        sizes.push_back(std::strtoull(text.substr(start, comma - start).c_str(), nullptr, 10));
+        start = comma + 1;
+    }
+    return sizes;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::size_t rows = 10000000;
-    std::string csvPath;
+    std::vector<std::size_t> sizes{1000000, 10000000};
+    int runs = 7;
+    int onlyTask = 0;
+    std::string csvDirectory;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--csv" && i + 1 < argc)
-            csvPath = argv[++i];
-        else
-            rows = std::strtoull(argv[i], nullptr, 10);
+        if (arg == "--rows" && i + 1 < argc) {
+            sizes = ParseSizes(argv[++i]);
+        } else if (arg == "--runs" && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--task" && i + 1 < argc) {
+            onlyTask = std::atoi(argv[++i]);
+        } else if (arg == "--csv" && i + 1 < argc) {
+            csvDirectory = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: orv_pivot_bench [--rows N,N...] [--runs R] [--task T] "
+                                 "[--csv DIR]\n");
+            return 2;
+        }
     }
-    const TSalesCube cube = Generate(rows);
-    if (!csvPath.empty()) {
-        WriteCsv(cube, csvPath);
-        return 0;
-    }
-    const TPivotSource source = SourceOf(cube);
-    TPivotEngine engine(source, TPivotNumberSymbols{});
-    std::printf("rows %zu, table %.1f MB\n", rows, static_cast<double>(cube.Bytes()) / 1e6);
-    for (int task = 1; task <= 3; ++task) {
-        const TPivotDefinition definition = Task(source, task);
-        const double first = Milliseconds([&] { engine.Compute(definition); });
-        const double full = Median([&] {
-            engine.DropAggregation();
-            engine.Compute(definition);
-        });
-        const double floor = Median([&] {
-            if (task == 1)
-                FloorTask1(cube);
-            else if (task == 2)
-                FloorTask2(cube);
-            else
-                FloorTask3(cube);
-        });
-        // Presentation changes: sort order, top count, collapse.
-        TPivotDefinition changed = definition;
-        int flip = 0;
-        const double relayout = Median([&] {
-            TPivotField& field = *changed.FindField(task == 1   ? "Country"
-                                                    : task == 2 ? "Customer"
-                                                                : "Product");
-            field.sortOrder =
-                flip++ % 2 ? TPivotSortOrder::psoAscending : TPivotSortOrder::psoDescending;
-            field.topValueCount = task == 3 ? 10 + flip % 5 : 0;
-            engine.Compute(changed);
-        });
-        engine.DropAggregation();
-        const auto result = engine.Compute(definition);
-        std::printf("task %d: full %.1f ms (first, with domains, %.1f ms), floor %.1f ms, "
-                    "ratio %.2f, re-layout %.2f ms, state %.1f MB (%.1f%% of table), "
-                    "%zu row items\n",
-                    task, full, first, floor, full / floor, relayout,
-                    static_cast<double>(engine.StateMemoryBytes()) / 1e6,
-                    100.0 * static_cast<double>(engine.StateMemoryBytes()) /
-                        static_cast<double>(cube.Bytes()),
-                    result->Rows().ItemCount());
-    }
+    for (const std::size_t rows : sizes)
+        RunCube(rows, runs, onlyTask, csvDirectory);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "memtable/TnbmtMemTable.h"
 #include "pivot/TPivotDomain.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace orv::pivot {
@@ -61,7 +62,11 @@ TPivotSource MakePivotSource(memtable::TnbmtMemTable& table) {
         TPivotColumn column;
         column.name = table.Field(i).FieldName();
         column.kind = KindOf(view.type);
-        column.nullBits = view.nullWords;
+        // The table keeps a bitmap for every column; one without a set bit is left out, so
+        // that the engine takes its paths for columns without nulls.
+        if (std::any_of(view.nullWords.begin(), view.nullWords.end(),
+                        [](std::uint64_t word) { return word != 0; }))
+            column.nullBits = view.nullWords;
         column.nullBitMeansNull = true;
         switch (view.kind) {
         case TmtbPhysicalKind::pkText: {
