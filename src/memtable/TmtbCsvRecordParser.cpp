@@ -196,15 +196,18 @@ void TmtbCsvRecordParser::ParseLine(const char* p, const char* end, size_t row) 
 void TmtbCsvRecordParser::FlushTexts() {
     for (size_t f = 0; f < m_pending.size(); ++f) {
         auto& pending = m_pending[f];
-        if (pending.texts.empty())
+        if (pending.texts.empty() && pending.repeats.empty())
             continue;
         m_codes.resize(pending.texts.size());
         m_dictionaries[f].InternMany(pending.texts.data(), m_codes.data(), m_codes.size());
         uint32_t* codes = m_columns[f].CodeData();
         for (size_t k = 0; k < m_codes.size(); ++k)
             codes[pending.rows[k]] = m_codes[k];
+        for (const auto& [row, source] : pending.repeats)
+            codes[row] = codes[source];
         pending.texts.clear();
         pending.rows.clear();
+        pending.repeats.clear();
     }
 }
 
@@ -229,8 +232,14 @@ void TmtbCsvRecordParser::StoreValue(int field, size_t row, std::string_view tex
             const int cut = CutChars(plan.type, plan.size);
             if (!escaped && !high && (cut < 0 || text.size() <= size_t(cut)) && !owned) {
                 auto& pending = m_pending[static_cast<size_t>(field)];
-                pending.texts.push_back(text);
-                pending.rows.push_back(at);
+                if (pending.lastRow != SIZE_MAX && text == pending.last) {
+                    pending.repeats.emplace_back(at, pending.lastRow);
+                } else {
+                    pending.texts.push_back(text);
+                    pending.rows.push_back(at);
+                    pending.last = text;
+                    pending.lastRow = at;
+                }
                 break;
             }
             if (!escaped && !high && (cut < 0 || text.size() <= size_t(cut))) {

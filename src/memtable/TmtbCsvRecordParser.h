@@ -66,9 +66,14 @@ private:
     std::vector<uint8_t> m_seen;                // per field, for defaults
     bool m_anyDefault = false;
     // Texts read straight from the file wait here (per field) and are coded in groups.
+    // A text equal to the field's previous one (common: records come grouped) only copies
+    // that row's code.
     struct TPendingTexts {
         std::vector<std::string_view> texts;
         std::vector<size_t> rows;
+        std::vector<std::pair<size_t, size_t>> repeats; // (row, row whose code it takes)
+        std::string_view last;
+        size_t lastRow = SIZE_MAX;
     };
     std::vector<TPendingTexts> m_pending;
     std::vector<uint32_t> m_codes;

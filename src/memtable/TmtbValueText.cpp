@@ -104,13 +104,36 @@ void AppendFloat(std::string& out, double value) {
         out += '0';
         return;
     }
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e-5 && magnitude < 1e15) {
+        // The shortest round-trip form is the 15-digit rounding whenever it has at most 15
+        // significant digits (a double is far closer to it than half a 15th-digit unit).
+        char fixed[64];
+        const auto r = std::to_chars(fixed, fixed + sizeof fixed, value, std::chars_format::fixed);
+        int significant = 0;
+        bool leading = true;
+        for (const char* p = fixed; p < r.ptr; ++p) {
+            if (!IsDigit(*p))
+                continue;
+            if (leading && *p == '0')
+                continue;
+            leading = false;
+            ++significant;
+        }
+        if (significant <= 15) {
+            out.append(fixed, r.ptr);
+            return;
+        }
+    }
     // Significant digits and the decimal exponent of the first one (value = d.ddd * 10^x).
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     char* e = static_cast<char*>(std::memchr(buf, 'e', r.ptr - buf));
     const char* mantissaStart = buf + (buf[0] == '-' ? 1 : 0);
     int digitCount = int(e - mantissaStart) - (e - mantissaStart > 1 ? 1 : 0);
-    if (digitCount > 15) {
+    // The shortest form is the 15-digit rounding only where the double's spacing is far
+    // below half a 15th-digit unit, which subnormal numbers do not give.
+    if (digitCount > 15 || !std::isnormal(value)) {
         r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
         e = static_cast<char*>(std::memchr(buf, 'e', r.ptr - buf));
     }
@@ -309,6 +332,27 @@ bool ParseDecimal(std::string_view text, int scale, int64_t& mantissa) {
 }
 
 bool ParseDate(std::string_view text, int32_t& days) {
+    // The form files are written in, without the general parser's steps.
+    if (text.size() == 10 && text[2] == '/' && text[5] == '/') {
+        const char* p = text.data();
+        bool digits = true;
+        for (const int i : {0, 1, 3, 4, 6, 7, 8, 9})
+            digits = digits && IsDigit(p[i]);
+        if (digits) {
+            const int d = (p[0] - '0') * 10 + (p[1] - '0');
+            const int m = (p[3] - '0') * 10 + (p[4] - '0');
+            const int y =
+                (p[6] - '0') * 1000 + (p[7] - '0') * 100 + (p[8] - '0') * 10 + (p[9] - '0');
+            static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+            if (y < 1 || m < 1 || m > 12 || d < 1)
+                return false;
+            const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+            if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0))
+                return false;
+            days = DaysFromCivil(y, m, d);
+            return true;
+        }
+    }
     text = Trim(text);
     int d, m, y, digits;
     if (!ReadNumber(text, 2, d, digits) || text.empty() || text.front() != '/')
