@@ -135,20 +135,13 @@ std::string TQBIBSelectParser::GetSQL() {
     std::string result = FormatKeyword("SELECT") + " ";
     if (FServer != qssInterBase)
         result += FirstSkipText();
-    result += tables;
-    result += WhereSQL();
-    result += GroupBySQL();
-    result += HavingSQL();
-    result += OrderBySQL();
-    if (FServer == qssDontCare || FServer == qssInterBase) {
-        const std::string rows = RowsText();
-        if (!rows.empty()) {
-            // Every clause ends with a line break; a select list alone does not.
-            if (result.size() < 2 || result.compare(result.size() - 2, 2, "\r\n") != 0)
-                result += "\r\n";
-            result += rows;
-        }
-    }
+    std::string clauses = WhereSQL();
+    clauses += GroupBySQL();
+    clauses += HavingSQL();
+    clauses += OrderBySQL();
+    if (FServer == qssDontCare || FServer == qssInterBase)
+        clauses = JoinClauses(clauses, RowsText());
+    result += JoinClauses(tables, clauses);
     return result;
 }
 

@@ -104,6 +104,7 @@ void TQBSQLScanner::Reset() {
     FBlankCount = 0;
     FEmptyStringPending = false;
     FTokenQuote = 0;
+    FTokenRequoted = false;
     FTokenNumber = 0;
 }
 
@@ -367,8 +368,12 @@ void TQBSQLScanner::Next(std::string& token) {
             (token.find(' ') != std::string::npos || firstDot == token.size() - 1))
             FTokenKind &= static_cast<TQBTokenKind>(~qtkIdentifier);
     }
-    if (FTokenKind & qtkIdentifier)
+    FTokenRequoted = false;
+    if (FTokenKind & qtkIdentifier) {
+        const size_t before = token.size();
         token = RequoteDottedIdentifier(token, FInQuote);
+        FTokenRequoted = FInQuote && token.size() > before;
+    }
     FTokenQuote = FInQuote ? FQuoteChar : 0;
     ++FTokenNumber;
     FToken = token;
@@ -387,6 +392,7 @@ void TQBSQLScanner::Peek(std::string& token) {
     const int savedBlankCount = FBlankCount;
     const bool savedEmptyPending = FEmptyStringPending;
     const char savedTokenQuote = FTokenQuote;
+    const bool savedTokenRequoted = FTokenRequoted;
     const long savedTokenNumber = FTokenNumber;
     TQBScanner::Peek(token);
     FPeekedKind = FTokenKind;
@@ -396,6 +402,7 @@ void TQBSQLScanner::Peek(std::string& token) {
     FBlankCount = savedBlankCount;
     FEmptyStringPending = savedEmptyPending;
     FTokenQuote = savedTokenQuote;
+    FTokenRequoted = savedTokenRequoted;
     FTokenNumber = savedTokenNumber;
 }
 
@@ -515,6 +522,7 @@ TQBScannerState TQBSQLScanner::SaveState() const {
     state.BlankCount = FBlankCount;
     state.EmptyStringPending = FEmptyStringPending;
     state.TokenQuote = FTokenQuote;
+    state.TokenRequoted = FTokenRequoted;
     state.TokenNumber = FTokenNumber;
     return state;
 }
@@ -532,6 +540,7 @@ void TQBSQLScanner::RestoreState(const TQBScannerState& state) {
     FBlankCount = state.BlankCount;
     FEmptyStringPending = state.EmptyStringPending;
     FTokenQuote = state.TokenQuote;
+    FTokenRequoted = state.TokenRequoted;
     FTokenNumber = state.TokenNumber;
 }
 

@@ -47,6 +47,7 @@ struct TQBScannerState {
     int BlankCount = 0;
     bool EmptyStringPending = false;
     char TokenQuote = 0;
+    bool TokenRequoted = false;
     long TokenNumber = 0;
 };
 
@@ -110,6 +111,8 @@ public:
     bool EmptyStringPending() const { return FEmptyStringPending; }
     // Quote character of the run the current token was read in; 0 for an unquoted token.
     char TokenQuote() const { return FTokenQuote; }
+    // Whether the current token is a dotted name read in quotes and wrapped in them again.
+    bool TokenRequoted() const { return FTokenRequoted; }
     // Counts the tokens returned since the text was set; readers use it to see progress.
     long TokenNumber() const { return FTokenNumber; }
 
@@ -182,6 +185,7 @@ private:
     bool FQuoteIdentifiers = true;
     bool FQuoteAliases = false;
     char FTokenQuote = 0;
+    bool FTokenRequoted = false;
     long FTokenNumber = 0;
     std::array<std::uint8_t, 256> FCharClasses{};
     bool FCharClassesValid = false;

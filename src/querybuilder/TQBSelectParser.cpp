@@ -171,7 +171,15 @@ std::string TQBSelectParser::GetSQL() {
     const std::string groupBy = GroupBySQL();
     const std::string having = HavingSQL();
     const std::string orderBy = OrderBySQL();
-    return head + " " + tables + where + groupBy + having + orderBy;
+    return head + " " + JoinClauses(tables, where + groupBy + having + orderBy);
+}
+
+std::string TQBSelectParser::JoinClauses(const std::string& head, const std::string& clauses) {
+    // Every clause ends with a line break except a select list without FROM.
+    if (clauses.empty() || head.empty() ||
+        (head.size() >= 2 && head.compare(head.size() - 2, 2, "\r\n") == 0))
+        return head + clauses;
+    return head + "\r\n" + clauses;
 }
 
 bool TQBSelectParser::IsKeywordToken(std::string_view word) const {
@@ -190,10 +198,8 @@ std::string TQBSelectParser::TokenValue() const {
     const char q = FScanner->TokenQuote();
     if (q == 0)
         return token;
-    const char identQuote = FScanner->IdentQuoteChar();
     // A dotted name read in quotes comes back quoted again, ready to be written.
-    if ((Kind() & qtkIdentifier) && token.size() > 1 && token.front() == identQuote &&
-        token.back() == FScanner->ClosingQuote(identQuote))
+    if (FScanner->TokenRequoted())
         return token;
     std::string value;
     value.reserve(token.size());

@@ -157,6 +157,8 @@ protected:
     std::string GroupBySQL();
     std::string HavingSQL() const;
     std::string OrderBySQL() const;
+    // head followed by clauses, with a line break between them when head lacks one.
+    static std::string JoinClauses(const std::string& head, const std::string& clauses);
 
     // Token helpers over the scanner.
     const std::string& Tok() const { return FScanner->Token(); }
@@ -189,7 +191,8 @@ private:
     std::string NormalisedToken() const;
     // The table a join side names when the side is a plain field of a table of the query.
     TQBTableDef* JoinSideTable(TQBFieldDef& side, TQBTableDef* table) const;
-    void ReadNameList(bool forOrderBy);
+    void ReadGroupByList();
+    void ReadOrderByList();
 
     std::unique_ptr<TQBSQLScanner> FScanner;
     std::unique_ptr<TQBTableDefs> FTables;

@@ -56,17 +56,29 @@ void TQBSelectParser::ParseCriteria(TQBCriterions& target) {
         if (op <= kOr)
             list.Add().WorkSlot = op;
     };
+    // Conditions and connectors must alternate; anything else is a syntax error rather than
+    // something to drop, since dropping it would change the statement.
+    bool afterOperand = false;
+    bool anyToken = false;
     while (!AtEnd()) {
         const TQBTokenKind kind = Kind();
         if (kind & qtkValueStartMask) {
+            if (afterOperand) {
+                FState = psError;
+                return;
+            }
             TQBCriterion& criterion = list.Add();
             criterion.WorkSlot = -1;
             const long before = FScanner->TokenNumber();
             ParseCondition(criterion);
             if (FState == psError)
                 return;
-            if (FScanner->TokenNumber() == before)
-                NextToken();
+            if (FScanner->TokenNumber() == before) {
+                FState = psError;
+                return;
+            }
+            afterOperand = true;
+            anyToken = true;
             continue;
         }
         int op;
@@ -80,16 +92,23 @@ void TQBSelectParser::ParseCriteria(TQBCriterions& target) {
             op = kOpen;
         else if (IsDelimiterToken(')'))
             op = kClose;
-        else if (kind & qtkKeyword)
+        else if ((kind & qtkKeyword) && (afterOperand || !anyToken))
             break;
         else {
-            NextToken();
-            continue;
+            FState = psError;
+            return;
         }
+        const bool needsOperandBefore = op == kAnd || op == kOr || op == kClose;
+        if (needsOperandBefore != afterOperand) {
+            FState = psError;
+            return;
+        }
+        anyToken = true;
         if (op == kAnd || op == kOr) {
             while (!operators.empty() && Precedence(operators.back()) >= Precedence(op))
                 popToList();
             operators.push_back(op);
+            afterOperand = false;
         } else if (op == kNot || op == kOpen) {
             // A prefix operator has no left operand, so nothing before it is complete yet.
             operators.push_back(op);
@@ -103,6 +122,11 @@ void TQBSelectParser::ParseCriteria(TQBCriterions& target) {
             operators.pop_back();
         }
         NextToken();
+    }
+    if (anyToken && !afterOperand) {
+        // A connector with nothing after it.
+        FState = psError;
+        return;
     }
     while (!operators.empty()) {
         if (operators.back() == kOpen) {
@@ -162,7 +186,6 @@ void TQBSelectParser::ParseCondition(TQBCriterion& criterion) {
     std::string words;
     bool wordsPending = false;
     TQBScannerState firstWordState;
-    const TQBOperator* partialMatch = nullptr;
     bool leftRead = false;
     bool operandRead = false;
     while (!AtEnd()) {
@@ -197,10 +220,10 @@ void TQBSelectParser::ParseCondition(TQBCriterion& criterion) {
             if (!op || !leftRead) {
                 // Not an operator of this condition: leave the words to the caller.
                 FScanner->RestoreState(firstWordState);
+                wordsPending = false;
                 break;
             }
             if (partial) {
-                partialMatch = op;
                 NextToken();
                 continue;
             }
@@ -212,36 +235,21 @@ void TQBSelectParser::ParseCondition(TQBCriterion& criterion) {
             criterion.SetOperatorCaption(op->Caption);
             wordsPending = false;
             words.clear();
-            partialMatch = nullptr;
             operandRead = true;
             if (IsDelimiterToken(')'))
                 break;
             continue;
         }
-        if (valueStart && wordsPending) {
-            criterion.SetOperatorCaption(words);
-            if (criterion.Operands().Count() == 0)
-                criterion.Operands().Add();
-            TQBFunctionDef& operand = criterion.Operands()[criterion.Operands().Count() - 1];
-            ParseExpression(operand, 0, {"."}, 0x5001);
-            if (FState == psError)
-                return;
-            wordsPending = false;
-            words.clear();
-            partialMatch = nullptr;
-            operandRead = true;
-            continue;
-        }
-        if (partialMatch && !operandRead) {
-            criterion.SetOperatorCaption(partialMatch->Caption);
-            wordsPending = false;
-            words.clear();
-            partialMatch = nullptr;
-            NextToken();
-            continue;
+        if (wordsPending) {
+            // Operator words that name no operator ("x IS 5", "x IS )") cannot be written
+            // back without losing their operand or changing the condition.
+            FState = psError;
+            return;
         }
         break;
     }
+    if (wordsPending)
+        FState = psError; // the text ended inside an operator
 }
 
 bool TQBSelectParser::ReadOperands(TQBCriterion& criterion, const TQBOperator& op) {
@@ -251,10 +259,13 @@ bool TQBSelectParser::ReadOperands(TQBCriterion& criterion, const TQBOperator& o
                 return false;
             NextToken();
         }
-        if (IsKeywordToken("SELECT")) {
+        if (!op.Prefix.empty() && IsKeywordToken("SELECT")) {
+            // A sub-select inside the operator's parentheses, kept as text; it must close.
             TQBFunctionDef& operand = criterion.Operands().Add();
             operand.SetText(ReadRawSubselect());
             operand.SetKind(qekOther);
+            if (AtEnd())
+                return false;
         } else {
             for (;;) {
                 const long before = FScanner->TokenNumber();

@@ -52,8 +52,17 @@ std::string TQBSelectParser::NormalisedToken() const {
     // consists of name characters, so it never needs quotes.
     if ((kind & qtkIdentifier) && FScanner->TokenQuote() == 0)
         return Tok();
-    if (kind & qtkIdentifier)
-        return FScanner->QuoteNamePart(TokenValue());
+    if (kind & qtkIdentifier) {
+        const std::string value = TokenValue();
+        // An empty quoted name stays quoted; it has no other spelling.
+        if (value.empty())
+            return std::string(2, FScanner->IdentQuoteChar());
+        return FScanner->QuoteNamePart(value);
+    }
+    if (const char q = FScanner->TokenQuote(); q != 0 && !(kind & qtkString)) {
+        // Quoted text that is no usable name ("a.b c") is written back as it was quoted.
+        return QuoteWith(TokenValue(), q, FScanner->ClosingQuote(q));
+    }
     if (kind & qtkString) {
         const char q = FScanner->StringQuoteChar();
         return QuoteWith(TokenValue(), q, q);
@@ -202,8 +211,8 @@ TQBTableDef* TQBSelectParser::ParseExpression(TQBFunctionDef& node, int flags,
         NextToken();
     }
 
-    if (aliasExpected) {
-        // "AS" with no name after it.
+    if (aliasExpected || (previous == "." && (previousKind & qtkDelimiter))) {
+        // "AS" with no name after it, or a name that ends in a dot.
         FState = psError;
         return nullptr;
     }

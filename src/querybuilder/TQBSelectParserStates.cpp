@@ -137,7 +137,15 @@ void TQBSelectParser::ParseFields() {
             break;
         }
         if (Kind() == qtkKeyword) {
-            FState = IsKeywordToken("FROM") ? psFrom : psError;
+            if (IsKeywordToken("FROM")) {
+                FState = psFrom;
+            } else {
+                // A select list without FROM may still be followed by the clauses the
+                // generator writes for it (GROUP BY for its aggregates).
+                FollowClause(true, true);
+                if (FState == psExtra)
+                    FState = psError;
+            }
             break;
         }
         const long before = FScanner->TokenNumber();
@@ -318,9 +326,16 @@ void TQBSelectParser::ParseProcParams(TQBTableDef& table) {
             NextToken();
         }
         TQBFieldDef& argument = table.Fields().Add();
+        const long argumentStart = FScanner->TokenNumber();
         ParseExpression(argument, 0, {"NULL"}, 0);
         if (FState == psError)
             return;
+        if (isParameter &&
+            (argument.Kind() != qekField || FScanner->TokenNumber() != argumentStart + 1)) {
+            // A parameter reference is ":" and one name.
+            FState = psError;
+            return;
+        }
         argument.FParamType = qptInput;
         argument.FAlias.clear();
         const std::string& text = argument.Text();
@@ -464,37 +479,82 @@ void TQBSelectParser::ParseHaving() {
     FollowClause(false, false);
 }
 
-void TQBSelectParser::ReadNameList(bool forOrderBy) {
+void TQBSelectParser::ReadGroupByList() {
+    // Entries are names or, as the generator writes them for computed columns, expressions;
+    // each runs to a "," or a keyword outside parentheses.
+    std::string entry;
+    std::string previous;
+    TQBTokenKind previousKind = 0;
+    int depth = 0;
+    bool afterComma = false;
+    for (;;) {
+        const bool endsEntry =
+            AtEnd() || (depth == 0 && (IsDelimiterToken(',') ||
+                                       ((Kind() & qtkKeyword) && !(Kind() & qtkFunction))));
+        if (endsEntry) {
+            const bool danglingDot = previous == "." && (previousKind & qtkDelimiter);
+            if (danglingDot || (entry.empty() && (afterComma || IsDelimiterToken(',')))) {
+                FState = psError;
+                return;
+            }
+            if (entry.empty())
+                break;
+            if (FGroupBy->IndexOfText(entry) < 0)
+                FGroupBy->Add(entry);
+            entry.clear();
+            previous.clear();
+            previousKind = 0;
+            afterComma = IsDelimiterToken(',');
+            if (!afterComma)
+                break;
+            NextToken();
+            continue;
+        }
+        if (IsDelimiterToken('(')) {
+            ++depth;
+        } else if (IsDelimiterToken(')')) {
+            if (depth == 0) {
+                FState = psError;
+                return;
+            }
+            --depth;
+        }
+        if (!entry.empty() && NeedSpace(previous, Tok(), Kind(), previousKind))
+            entry += ' ';
+        entry += NormalisedToken();
+        previous = Tok();
+        previousKind = Kind();
+        NextToken();
+    }
+}
+
+void TQBSelectParser::ReadOrderByList() {
     std::string entry;
     for (;;) {
         if (AtEnd() || (entry.empty() && (Kind() & qtkKeyword)))
             break;
-        if (forOrderBy || !(Kind() & qtkIdentifier))
-            entry += (Kind() & (qtkIdentifier | qtkString)) ? TokenValue() : Tok();
+        if (Kind() & (qtkIdentifier | qtkString))
+            entry += TokenValue();
+        else if (const char q = FScanner->TokenQuote(); q != 0)
+            entry += QuoteWith(TokenValue(), q, FScanner->ClosingQuote(q));
         else
-            entry += FScanner->QuoteNamePart(TokenValue());
+            entry += Tok();
         NextToken();
         if (entry.back() == '.' || IsDelimiterToken('.'))
             continue;
         TQBSortDirection direction = qsdAscending;
-        if (forOrderBy) {
-            if (IsKeywordToken("ASC")) {
-                NextToken();
-            } else if (IsKeywordToken("DESC")) {
-                direction = qsdDescending;
-                NextToken();
-            }
+        if (IsKeywordToken("ASC")) {
+            NextToken();
+        } else if (IsKeywordToken("DESC")) {
+            direction = qsdDescending;
+            NextToken();
         }
         if (!(IsDelimiterToken(',') || (Kind() & qtkKeyword) || AtEnd())) {
             FState = psError;
             return;
         }
-        if (forOrderBy) {
-            if (FOrderBy->IndexOfText(entry) < 0)
-                FOrderBy->Add(entry, direction);
-        } else if (FGroupBy->IndexOfText(entry) < 0) {
-            FGroupBy->Add(entry);
-        }
+        if (FOrderBy->IndexOfText(entry) < 0)
+            FOrderBy->Add(entry, direction);
         entry.clear();
         if (IsDelimiterToken(','))
             NextToken();
@@ -504,14 +564,14 @@ void TQBSelectParser::ReadNameList(bool forOrderBy) {
 }
 
 void TQBSelectParser::ParseGroupBy() {
-    ReadNameList(false);
+    ReadGroupByList();
     if (FState == psError)
         return;
     FollowClause(false, false);
 }
 
 void TQBSelectParser::ParseOrderBy() {
-    ReadNameList(true);
+    ReadOrderByList();
     if (FState == psError)
         return;
     FState = AtEnd() ? psDone : psExtra;

@@ -88,6 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{"FunctionsOnBothSides", "SELECT A FROM T WHERE UPPER(T.N) = UPPER(:p)",
                    "tables: [|] A:field #0; [T|T]\n"
                    "where: All(UPPER(T.N):expr = UPPER(:p):expr)"},
+        TParseCase{"BareConditionBeforeAClause",
+                   "SELECT T.A FROM T WHERE T.FLAG GROUP BY UPPER(T.A), T.B || 'x' ORDER BY 1",
+                   "tables: [T|T] A:field #0\nwhere: All(T.FLAG:field =)\n"
+                   "group: UPPER(T.A), T.B || 'x'\norder: 1"},
         TParseCase{"BareConditionKeepsFirstOperator", "SELECT A FROM T WHERE T.FLAG",
                    "tables: [|] A:field #0; [T|T]\nwhere: All(T.FLAG:field =)"},
         TParseCase{"GroupHavingOrder",
