@@ -48,7 +48,20 @@ private:
         const char* entry = m_arena.data() + offset;
         uint32_t length;
         std::memcpy(&length, entry + 4, 4);
-        return length == text.size() && std::memcmp(entry + kEntryHeader, text.data(), length) == 0;
+        if (length != text.size())
+            return false;
+        const char* a = entry + kEntryHeader;
+        const char* b = text.data();
+        if (length >= 8 && length <= 16) {
+            // Two overlapping 8-byte words cover the short texts columns mostly hold.
+            uint64_t a0, a1, b0, b1;
+            std::memcpy(&a0, a, 8);
+            std::memcpy(&b0, b, 8);
+            std::memcpy(&a1, a + length - 8, 8);
+            std::memcpy(&b1, b + length - 8, 8);
+            return a0 == b0 && a1 == b1;
+        }
+        return std::memcmp(a, b, length) == 0;
     }
     uint32_t EntryCode(uint64_t offset) const {
         uint32_t code;
