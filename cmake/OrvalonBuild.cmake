@@ -49,3 +49,15 @@ function(orv_add_gtest name)
         gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
     endif()
 endfunction()
+
+# Adds every subfolder of the current folder that has a CMakeLists.txt (tests/, bench/, fuzz/
+# mirror the subsystems without listing them).
+macro(orv_add_subfolders)
+    file(GLOB _orv_subdirs LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+        ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    foreach(_orv_dir IN LISTS _orv_subdirs)
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_orv_dir}/CMakeLists.txt)
+            add_subdirectory(${_orv_dir})
+        endif()
+    endforeach()
+endmacro()
