@@ -294,12 +294,16 @@ void TnbmtMemTable::SetFieldValue(int fieldIndex, const TmtbVariant& value, bool
 }
 
 TmtbVariant TnbmtMemTable::ValueAt(int position, int fieldIndex) const {
+    if (!Active() || position < 0 || position >= CurrentCount())
+        return {};
     const TmtbField& field = *m_fields[fieldIndex];
     return convert::PublicFromPhysical(field.DataType(), field.Size(),
                                        m_store->Columns()[fieldIndex].Get(StorageIdAt(position)));
 }
 
 std::string TnbmtMemTable::TextAt(int position, int fieldIndex) const {
+    if (!Active() || position < 0 || position >= CurrentCount())
+        return {};
     const TmtbField& field = *m_fields[fieldIndex];
     return convert::TextFromPhysical(field.DataType(), field.Size(),
                                      m_store->Columns()[fieldIndex].Get(StorageIdAt(position)));
