@@ -77,6 +77,10 @@ TPivotSource MakePivotSource(memtable::TnbmtMemTable& table) {
             column.dictionaryEntry = [dictionary](std::uint32_t code) {
                 return dictionary->Text(code);
             };
+            if (dictionary)
+                column.findCode = [dictionary](std::string_view text, std::uint32_t& code) {
+                    return dictionary->Find(text, code);
+                };
             break;
         }
         case TmtbPhysicalKind::pkInt32:

@@ -1,7 +1,9 @@
 #include "pivot/PivotSummary.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace orv::pivot {
 
@@ -55,8 +57,13 @@ unsigned AccumulatorPartsFor(TPivotSummaryKind kind) {
 double SortableSummary(double value) {
     if (value == 0 || !std::isfinite(value))
         return value;
-    const double quantum = std::ldexp(1.0, std::ilogb(value) - 40);
-    return std::round(value / quantum) * quantum;
+    // Rounds the 52 fraction bits to 40, half away from zero, on the bit pattern (a carry
+    // into the exponent is right): the same as scaling by 2^(40 - exponent), rounding and
+    // scaling back, without the library calls, for the many groups a sort evaluates.
+    constexpr int Dropped = 52 - 40;
+    auto bits = std::bit_cast<std::uint64_t>(value);
+    bits = (bits + (std::uint64_t{1} << (Dropped - 1))) & ~((std::uint64_t{1} << Dropped) - 1);
+    return std::bit_cast<double>(bits);
 }
 
 std::optional<double> EvaluateSummary(TPivotSummaryKind kind, const TPivotAccumulator& acc,

@@ -1,7 +1,10 @@
 #include "pivot/TPivotCube.h"
 
+#include "pivot/PivotRawCells.h"
+
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace orv::pivot {
 
@@ -43,42 +46,55 @@ void TPivotCellColumns::Resize(std::size_t size) {
     }
 }
 
-void TPivotCellColumns::Merge(std::size_t target, const TPivotCellColumns& source,
-                              std::size_t from) {
-    rows[target] += source.rows[from];
+void TPivotCellColumns::MergeRaw(std::size_t target, const TPivotRawCells& raw, std::size_t from) {
+    const double* cell = raw.Cell(from);
+    rows[target] += static_cast<std::uint32_t>(cell[0]);
+    const auto& offsets = raw.Offsets();
     for (std::size_t f = 0; f < fields.size(); ++f) {
         auto& t = fields[f];
-        const auto& s = source.fields[f];
+        const auto& o = offsets[f];
         if (t.hasCount)
-            t.count[target] += s.count[from];
+            t.count[target] += static_cast<std::uint32_t>(cell[o.count]);
         if (t.hasSum)
-            t.sum[target] += s.sum[from];
+            t.sum[target] += cell[o.sum];
         if (t.hasSumSq)
-            t.sumSq[target] += s.sumSq[from];
+            t.sumSq[target] += cell[o.sumSq];
         if (t.hasMinMax) {
-            t.min[target] = std::min(t.min[target], s.min[from]);
-            t.max[target] = std::max(t.max[target], s.max[from]);
+            t.min[target] = std::min(t.min[target], cell[o.min]);
+            t.max[target] = std::max(t.max[target], cell[o.max]);
         }
     }
 }
 
-void TPivotCellColumns::MergeAll(const TPivotCellColumns& source) {
-    const std::size_t n = rows.size();
-    auto add = [n](auto& target, const auto& from) {
-        for (std::size_t i = 0; i < n && !target.empty(); ++i)
-            target[i] += from[i];
-    };
-    add(rows, source.rows);
+void TPivotCellColumns::CopyFromRaw(const TPivotRawCells& raw,
+                                    const std::vector<std::uint32_t>& from,
+                                    const std::vector<std::uint32_t>& to) {
+    // Each raw cell is read once and spread over the arrays.
+    std::vector<std::pair<std::uint32_t*, std::size_t>> counts{{rows.data(), 0}};
+    std::vector<std::pair<double*, std::size_t>> numbers;
+    const auto& offsets = raw.Offsets();
     for (std::size_t f = 0; f < fields.size(); ++f) {
         auto& t = fields[f];
-        const auto& s = source.fields[f];
-        add(t.count, s.count);
-        add(t.sum, s.sum);
-        add(t.sumSq, s.sumSq);
-        for (std::size_t i = 0; i < n && !t.min.empty(); ++i) {
-            t.min[i] = std::min(t.min[i], s.min[i]);
-            t.max[i] = std::max(t.max[i], s.max[i]);
+        const auto& o = offsets[f];
+        auto at = [](int offset) { return static_cast<std::size_t>(offset); };
+        if (t.hasCount)
+            counts.emplace_back(t.count.data(), at(o.count));
+        if (t.hasSum)
+            numbers.emplace_back(t.sum.data(), at(o.sum));
+        if (t.hasSumSq)
+            numbers.emplace_back(t.sumSq.data(), at(o.sumSq));
+        if (t.hasMinMax) {
+            numbers.emplace_back(t.min.data(), at(o.min));
+            numbers.emplace_back(t.max.data(), at(o.max));
         }
+    }
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        const double* cell = raw.Cell(from[i]);
+        const std::uint32_t target = to[i];
+        for (const auto& [array, offset] : counts)
+            array[target] = static_cast<std::uint32_t>(cell[offset]);
+        for (const auto& [array, offset] : numbers)
+            array[target] = cell[offset];
     }
 }
 
@@ -105,48 +121,47 @@ void ForEachArray(TPivotCellColumns& target, const TPivotCellColumns& source, Su
 
 } // namespace
 
-void TPivotCellColumns::CopyCells(const TPivotCellColumns& source,
-                                  const std::vector<std::uint32_t>& from,
-                                  const std::vector<std::uint32_t>& to) {
-    const std::size_t n = from.size();
-    auto copy = [&](auto& t, const auto& s) {
-        for (std::size_t i = 0; i < n; ++i)
-            t[to[i]] = s[from[i]];
+void TPivotCellColumns::RollUpColumns(std::size_t firstRow, std::size_t endRow,
+                                      std::size_t columnNodes, const std::uint32_t* parent) {
+    // Rows a block at a time, each column across the block: the additions into one total
+    // then belong to different rows and do not wait for each other.
+    constexpr std::size_t BlockRows = 256;
+    auto roll = [&](auto& array, auto&& combine) {
+        auto* cells = array.data();
+        for (std::size_t block = firstRow; block < endRow; block += BlockRows) {
+            const std::size_t blockEnd = std::min(endRow, block + BlockRows);
+            for (std::size_t c = columnNodes; c-- > 1;) {
+                const std::size_t p = parent[c];
+                for (std::size_t r = block; r < blockEnd; ++r)
+                    cells[r * columnNodes + p] =
+                        combine(cells[r * columnNodes + p], cells[r * columnNodes + c]);
+            }
+        }
     };
-    ForEachArray(*this, source, copy,
-                 [&](auto& tMin, const auto& sMin, auto& tMax, const auto& sMax) {
-                     copy(tMin, sMin);
-                     copy(tMax, sMax);
-                 });
+    ForEachArray(
+        *this, *this, [&](auto& t, const auto&) { roll(t, [](auto a, auto b) { return a + b; }); },
+        [&](auto& tMin, const auto&, auto& tMax, const auto&) {
+            roll(tMin, [](double a, double b) { return std::min(a, b); });
+            roll(tMax, [](double a, double b) { return std::max(a, b); });
+        });
 }
 
-void TPivotCellColumns::AddRange(std::size_t target, std::size_t from, std::size_t count) {
-    auto add = [&](auto& t, const auto&) {
-        auto* out = t.data() + target;
-        const auto* in = t.data() + from;
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] += in[i];
-    };
-    ForEachArray(*this, *this, add, [&](auto& tMin, const auto&, auto& tMax, const auto&) {
-        for (std::size_t i = 0; i < count; ++i) {
-            tMin[target + i] = std::min(tMin[target + i], tMin[from + i]);
-            tMax[target + i] = std::max(tMax[target + i], tMax[from + i]);
+void TPivotCellColumns::RollUpRows(std::size_t rowNodes, std::size_t columnNodes,
+                                   const std::uint32_t* parent) {
+    auto roll = [&](auto& array, auto&& combine) {
+        for (std::size_t r = rowNodes; r-- > 1;) {
+            auto* __restrict target = array.data() + parent[r] * columnNodes;
+            const auto* __restrict from = array.data() + r * columnNodes;
+            for (std::size_t c = 0; c < columnNodes; ++c)
+                target[c] = combine(target[c], from[c]);
         }
-    });
-}
-
-void TPivotCellColumns::RollUp(std::size_t base, const std::uint32_t* parent, std::size_t count) {
-    auto add = [&](auto& t, const auto&) {
-        auto* cells = t.data() + base;
-        for (std::size_t c = count; c-- > 1;)
-            cells[parent[c]] += cells[c];
     };
-    ForEachArray(*this, *this, add, [&](auto& tMin, const auto&, auto& tMax, const auto&) {
-        for (std::size_t c = count; c-- > 1;) {
-            tMin[base + parent[c]] = std::min(tMin[base + parent[c]], tMin[base + c]);
-            tMax[base + parent[c]] = std::max(tMax[base + parent[c]], tMax[base + c]);
-        }
-    });
+    ForEachArray(
+        *this, *this, [&](auto& t, const auto&) { roll(t, [](auto a, auto b) { return a + b; }); },
+        [&](auto& tMin, const auto&, auto& tMax, const auto&) {
+            roll(tMin, [](double a, double b) { return std::min(a, b); });
+            roll(tMax, [](double a, double b) { return std::max(a, b); });
+        });
 }
 
 TPivotAccumulator TPivotCellColumns::Accumulator(std::size_t cell, std::size_t field) const {

@@ -17,6 +17,7 @@
 namespace orv::pivot {
 
 class TPivotProgress;
+class TPivotRawCells;
 
 // One summarised data field.
 struct TPivotDataSlot {
@@ -41,17 +42,18 @@ public:
     void Resize(std::size_t size);
     std::size_t Size() const { return rows.size(); }
 
-    void Merge(std::size_t target, const TPivotCellColumns& source, std::size_t from);
-    // Adds every cell of `source` (same size) into this.
-    void MergeAll(const TPivotCellColumns& source);
-    // this[to[i]] = source[from[i]] for every i (cells of `this` not yet filled).
-    void CopyCells(const TPivotCellColumns& source, const std::vector<std::uint32_t>& from,
-                   const std::vector<std::uint32_t>& to);
-    // Cells [target, target + count) += cells [from, from + count), both in this.
-    void AddRange(std::size_t target, std::size_t from, std::size_t count);
-    // For c = count-1 .. 1: cell base + parent[c] += cell base + c (a roll-up along a tree
-    // numbered parents first).
-    void RollUp(std::size_t base, const std::uint32_t* parent, std::size_t count);
+    // this[target] += raw cell `from`.
+    void MergeRaw(std::size_t target, const TPivotRawCells& raw, std::size_t from);
+    // this[to[i]] = raw cell from[i] for every i (cells of `this` not yet filled).
+    void CopyFromRaw(const TPivotRawCells& raw, const std::vector<std::uint32_t>& from,
+                     const std::vector<std::uint32_t>& to);
+    // Cells seen as a matrix of rows of `columnNodes` cells, trees numbered parents first.
+    // Column totals: in rows [firstRow, endRow), for c = columnNodes-1 .. 1, cell (r,
+    // parent[c]) takes in cell (r, c).
+    void RollUpColumns(std::size_t firstRow, std::size_t endRow, std::size_t columnNodes,
+                       const std::uint32_t* parent);
+    // Row totals: for r = rowNodes-1 .. 1, row parent[r] takes in row r.
+    void RollUpRows(std::size_t rowNodes, std::size_t columnNodes, const std::uint32_t* parent);
     TPivotAccumulator Accumulator(std::size_t cell, std::size_t field) const;
     std::size_t MemoryBytes() const;
 
@@ -108,8 +110,10 @@ struct TPivotAggregationRequest {
     };
     std::vector<TFilter> filters;
     // Most cells kept in plain arrays (raw and node cells alike); 0: the default, which is
-    // the larger of 2^20 and the row count. Beyond it cells go to hash maps.
+    // the larger of 2^22 and four per row. Beyond it cells go to hash maps.
     std::size_t denseCellLimit = 0;
+    // Tables of at least this many rows are read by two threads; 0: the default.
+    std::size_t parallelRows = 0;
 };
 
 class TPivotAggregator {

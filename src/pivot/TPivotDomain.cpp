@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 
 namespace orv::pivot {
@@ -14,6 +15,10 @@ namespace {
 
 // Integer columns whose values span at most this many numbers map values through a table.
 constexpr std::int64_t LookupTableRange = 1 << 20;
+
+std::uint64_t TextHash(std::string_view text) {
+    return std::hash<std::string_view>{}(text);
+}
 
 std::uint64_t DoubleKey(double value) {
     if (value == 0)
@@ -95,19 +100,27 @@ TPivotDomain::TPivotDomain(const TPivotColumn& column, std::size_t rowCount)
     switch (storage_) {
     case TPivotStorage::pstCodes: {
         dictionaryEntry_ = column.dictionaryEntry;
+        findCode_ = column.findCode;
         const std::size_t size = column.dictionarySize;
         cardinality_ = static_cast<std::uint32_t>(size + 1);
-        std::vector<std::uint8_t> present(size + 1);
-        for (std::size_t row = 0; row < rowCount; ++row) {
-            const std::uint32_t code = column.codes[row];
-            if (column.IsNull(row) || code >= size)
-                present[0] = 1;
-            else
-                present[code + 1] = 1;
+        occurs_.assign(cardinality_ / 64 + 1, 0);
+        const std::uint32_t* codes = column.codes.data();
+        auto mark = [&](std::uint32_t code) {
+            const std::uint32_t id = code < size ? code + 1 : NullId;
+            occurs_[id >> 6] |= std::uint64_t{1} << (id & 63);
+        };
+        if (column.nullBits.empty()) {
+            for (std::size_t row = 0; row < rowCount; ++row)
+                mark(codes[row]);
+        } else {
+            for (std::size_t row = 0; row < rowCount; ++row)
+                mark(column.IsNull(row) ? static_cast<std::uint32_t>(size) : codes[row]);
         }
-        hasNull = present[0];
-        distinctCount_ =
-            static_cast<std::size_t>(std::count(present.begin() + 1, present.end(), 1));
+        hasNull = occurs_[0] & 1u;
+        distinctCount_ = 0;
+        for (const std::uint64_t word : occurs_)
+            distinctCount_ += static_cast<std::size_t>(std::popcount(word));
+        distinctCount_ -= hasNull ? 1 : 0; // null is added below
         std::vector<std::string_view> texts(size);
         for (std::size_t code = 0; code < size; ++code)
             texts[code] = dictionaryEntry_(static_cast<std::uint32_t>(code));
@@ -115,6 +128,8 @@ TPivotDomain::TPivotDomain(const TPivotColumn& column, std::size_t rowCount)
         rank_.assign(size + 1, 0);
         for (std::size_t position = 0; position < order.size(); ++position)
             rank_[order[position] + 1] = static_cast<std::uint32_t>(position + 1);
+        if (!findCode_)
+            IndexTexts(texts);
         break;
     }
     case TPivotStorage::pstInt32:
@@ -144,12 +159,17 @@ TPivotDomain::TPivotDomain(const TPivotColumn& column, std::size_t rowCount)
             std::vector<std::uint8_t> present(static_cast<std::size_t>(hi - lo + 1));
             ForEachNonNull(column, rowCount,
                            [&](std::size_t row) { present[valueAt(row) - lo] = 1; });
-            lut_.assign(present.size(), 0);
+            std::vector<std::uint32_t> lut(present.size(), 0);
             for (std::size_t i = 0; i < present.size(); ++i)
                 if (present[i]) {
                     integers_.push_back(lo + static_cast<std::int64_t>(i));
-                    lut_[i] = static_cast<std::uint32_t>(integers_.size());
+                    lut[i] = static_cast<std::uint32_t>(integers_.size());
                 }
+            // Years, months, small codes: every value of the range occurs, and the id is
+            // the value's offset, without a table.
+            contiguous_ = integers_.size() == present.size();
+            if (!contiguous_)
+                lut_ = std::move(lut);
         } else if (lo <= hi) {
             TPivotHashMap seen;
             ForEachNonNull(column, rowCount, [&](std::size_t row) {
@@ -192,11 +212,67 @@ TPivotDomain::TPivotDomain(const TPivotColumn& column, std::size_t rowCount)
     if (storage_ != TPivotStorage::pstCodes && !column.nullBits.empty())
         for (std::size_t row = 0; row < rowCount && !hasNull; ++row)
             hasNull = column.IsNull(row);
+    hasNull_ = hasNull;
     if (hasNull)
         ++distinctCount_;
 }
 
+void TPivotDomain::IndexTexts(const std::vector<std::string_view>& texts) {
+    textIndex_ = TPivotHashMap(texts.size());
+    for (std::size_t code = 0; code < texts.size(); ++code) {
+        const auto id = static_cast<std::uint32_t>(code + 1);
+        const std::uint32_t found = textIndex_.FindOrInsert(TextHash(texts[code]), id);
+        // A repeated text keeps its first code, as a search from the start would find.
+        if (found != id && texts[found - 1] != texts[code])
+            textHashCollision_ = true;
+    }
+}
+
+std::optional<std::uint32_t> TPivotDomain::TextId(std::string_view text) const {
+    if (findCode_) {
+        std::uint32_t code = 0;
+        if (findCode_(text, code) && code + 1 < cardinality_)
+            return code + 1;
+        return std::nullopt;
+    }
+    if (const auto* id = textIndex_.Find(TextHash(text)); id && dictionaryEntry_(*id - 1) == text)
+        return *id;
+    if (textHashCollision_) // never seen in practice; correct all the same
+        for (std::uint32_t id = 1; id < cardinality_; ++id)
+            if (dictionaryEntry_(id - 1) == text)
+                return id;
+    return std::nullopt;
+}
+
+bool TPivotDomain::Occurs(std::uint32_t id) const {
+    if (id == NullId)
+        return hasNull_;
+    if (id >= cardinality_)
+        return false;
+    if (storage_ != TPivotStorage::pstCodes)
+        return true;
+    return (occurs_[id >> 6] >> (id & 63)) & 1u;
+}
+
+std::vector<std::uint32_t> TPivotDomain::OccurringIds() const {
+    std::vector<std::uint32_t> byRank(cardinality_, UINT32_MAX);
+    for (std::uint32_t id = 0; id < cardinality_; ++id)
+        if (Occurs(id))
+            byRank[Rank(id)] = id;
+    std::vector<std::uint32_t> ids;
+    ids.reserve(distinctCount_);
+    for (const std::uint32_t id : byRank)
+        if (id != UINT32_MAX)
+            ids.push_back(id);
+    return ids;
+}
+
 std::uint32_t TPivotDomain::IntegerId(std::int64_t value) const {
+    if (contiguous_) {
+        const std::uint64_t offset =
+            static_cast<std::uint64_t>(value) - static_cast<std::uint64_t>(lutMin_);
+        return offset < integers_.size() ? static_cast<std::uint32_t>(offset + 1) : NullId;
+    }
     if (!lut_.empty()) {
         const std::uint64_t offset =
             static_cast<std::uint64_t>(value) - static_cast<std::uint64_t>(lutMin_);
@@ -211,12 +287,30 @@ std::uint32_t TPivotDomain::NumberId(double value) const {
     return id ? *id : NullId;
 }
 
+namespace {
+
+// id = value - lo + 1 inside [lo, hi], null outside; the comparisons stay in the column's
+// own type, so that the loop vectorises.
+template <class T>
+void MapContiguous(const T* __restrict values, std::size_t count, std::int64_t lo64,
+                   std::size_t size, std::uint32_t* __restrict out) {
+    const T lo = static_cast<T>(lo64);
+    const T hi = static_cast<T>(lo64 + static_cast<std::int64_t>(size) - 1);
+    const auto base = static_cast<std::uint32_t>(lo) - 1u;
+    for (std::size_t i = 0; i < count; ++i) {
+        const T v = values[i];
+        out[i] = v >= lo && v <= hi ? static_cast<std::uint32_t>(v) - base : 0u;
+    }
+}
+
+} // namespace
+
 void TPivotDomain::MapRows(const TPivotColumn& column, std::size_t begin, std::size_t count,
-                           std::uint32_t* out) const {
+                           std::uint32_t* __restrict out) const {
     switch (storage_) {
     case TPivotStorage::pstCodes: {
         // Codes of null rows may be anything; out-of-range codes read as null.
-        const std::uint32_t* codes = column.codes.data() + begin;
+        const std::uint32_t* __restrict codes = column.codes.data() + begin;
         const std::uint32_t size = cardinality_ - 1;
         for (std::size_t i = 0; i < count; ++i)
             out[i] = codes[i] < size ? codes[i] + 1 : NullId;
@@ -224,7 +318,9 @@ void TPivotDomain::MapRows(const TPivotColumn& column, std::size_t begin, std::s
     }
     case TPivotStorage::pstInt32: {
         const std::int32_t* values = column.int32Values.data() + begin;
-        if (!lut_.empty()) {
+        if (contiguous_) {
+            MapContiguous(values, count, lutMin_, integers_.size(), out);
+        } else if (!lut_.empty()) {
             // Null rows may hold any value, so the range is checked for every row.
             const std::uint32_t* lut = lut_.data();
             const std::uint64_t size = lut_.size();
@@ -241,8 +337,12 @@ void TPivotDomain::MapRows(const TPivotColumn& column, std::size_t begin, std::s
     }
     case TPivotStorage::pstInt64: {
         const std::int64_t* values = column.int64Values.data() + begin;
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = IntegerId(values[i]);
+        if (contiguous_) {
+            MapContiguous(values, count, lutMin_, integers_.size(), out);
+        } else {
+            for (std::size_t i = 0; i < count; ++i)
+                out[i] = IntegerId(values[i]);
+        }
         break;
     }
     case TPivotStorage::pstUInt8: {
@@ -259,52 +359,25 @@ void TPivotDomain::MapRows(const TPivotColumn& column, std::size_t begin, std::s
     }
     }
     if (!column.nullBits.empty())
+        ClearNulls(column, begin, count, out);
+}
+
+void TPivotDomain::ClearNulls(const TPivotColumn& column, std::size_t begin, std::size_t count,
+                              std::uint32_t* out) const {
+    if (begin % 64 != 0) {
         for (std::size_t i = 0; i < count; ++i)
             if (column.IsNull(begin + i))
                 out[i] = NullId;
-}
-
-void TPivotDomain::CombineRows(const TPivotColumn& column, std::size_t begin, std::size_t count,
-                               std::uint32_t* keys, bool first) const {
-    const std::uint32_t radix = first ? 0 : cardinality_;
-    auto combine = [&](auto idOf) {
-        if (column.nullBits.empty()) {
-            for (std::size_t i = 0; i < count; ++i)
-                keys[i] = keys[i] * radix + idOf(i);
-        } else {
-            for (std::size_t i = 0; i < count; ++i)
-                keys[i] = keys[i] * radix + (column.IsNull(begin + i) ? NullId : idOf(i));
-        }
-    };
-    switch (storage_) {
-    case TPivotStorage::pstCodes: {
-        const std::uint32_t* codes = column.codes.data() + begin;
-        const std::uint32_t size = cardinality_ - 1;
-        combine([&](std::size_t i) { return codes[i] < size ? codes[i] + 1 : NullId; });
         return;
     }
-    case TPivotStorage::pstInt32:
-        if (!lut_.empty()) {
-            const std::int32_t* values = column.int32Values.data() + begin;
-            const std::uint32_t* lut = lut_.data();
-            const std::uint64_t size = lut_.size();
-            const std::uint64_t lo = static_cast<std::uint64_t>(lutMin_);
-            combine([&](std::size_t i) {
-                const std::uint64_t offset = static_cast<std::uint64_t>(values[i]) - lo;
-                return offset < size ? lut[offset] : NullId;
-            });
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    std::uint32_t ids[2048];
-    for (std::size_t done = 0; done < count; done += 2048) {
-        const std::size_t n = std::min<std::size_t>(2048, count - done);
-        MapRows(column, begin + done, n, ids);
-        for (std::size_t i = 0; i < n; ++i)
-            keys[done + i] = keys[done + i] * radix + ids[i];
+    const std::uint64_t* words = column.nullBits.data() + begin / 64;
+    for (std::size_t w = 0; w * 64 < count; ++w) {
+        std::uint64_t nulls = column.nullBitMeansNull ? words[w] : ~words[w];
+        const std::size_t left = count - w * 64;
+        if (left < 64)
+            nulls &= (std::uint64_t{1} << left) - 1;
+        for (; nulls; nulls &= nulls - 1)
+            out[w * 64 + static_cast<std::size_t>(std::countr_zero(nulls))] = NullId;
     }
 }
 
@@ -337,10 +410,7 @@ std::optional<std::uint32_t> TPivotDomain::FindId(const TPivotValue& value) cons
             text = std::to_string(*i);
         else
             text = TPivotDisplayFormat::FormatGeneral(std::get<double>(value), {});
-        for (std::uint32_t id = 1; id < cardinality_; ++id)
-            if (dictionaryEntry_(id - 1) == text)
-                return id;
-        return std::nullopt;
+        return TextId(text);
     }
     double number;
     if (const auto* s = std::get_if<std::string>(&value)) {
@@ -392,7 +462,8 @@ std::string TPivotDomain::Label(std::uint32_t id, const TPivotDisplayFormat& for
 
 std::size_t TPivotDomain::MemoryBytes() const {
     return rank_.capacity() * sizeof(std::uint32_t) + integers_.capacity() * 8 +
-           doubles_.capacity() * 8 + lut_.capacity() * 4 + hash_.MemoryBytes();
+           doubles_.capacity() * 8 + lut_.capacity() * 4 + hash_.MemoryBytes() +
+           textIndex_.MemoryBytes() + occurs_.capacity() * 8;
 }
 
 } // namespace orv::pivot

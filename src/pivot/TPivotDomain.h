@@ -28,20 +28,23 @@ public:
     // Number of different values in the rows, null counted as one when it occurs.
     std::size_t DistinctCount() const { return distinctCount_; }
 
-    // Ids of rows [begin, begin + count) into out[0 .. count).
+    // Ids of rows [begin, begin + count) into out[0 .. count). Fastest when `begin` is a
+    // multiple of 64 (nulls are then cleared a bitmap word at a time).
     void MapRows(const TPivotColumn& column, std::size_t begin, std::size_t count,
                  std::uint32_t* out) const;
 
-    // keys[i] = keys[i] * Cardinality() + id of row begin + i (keys[i] = id when `first`):
-    // one step of numbering group combinations in mixed radix, fused with the id lookup.
-    void CombineRows(const TPivotColumn& column, std::size_t begin, std::size_t count,
-                     std::uint32_t* keys, bool first) const;
+    // Whether some row holds the value of `id` (for NullId: whether some row is null).
+    bool Occurs(std::uint32_t id) const;
+    // The ids of the values the rows hold, in ascending value order (null first): what a
+    // value filter lists, without reading the rows again.
+    std::vector<std::uint32_t> OccurringIds() const;
 
     // Position in ascending value order (null first; text by the locale's collation).
     std::uint32_t Rank(std::uint32_t id) const { return rank_.empty() ? id : rank_[id]; }
     TPivotValue Value(std::uint32_t id) const;
     // The id of a value, if the column can hold it (numbers given for a text column and
-    // texts for a number column are read in the column's terms).
+    // texts for a number column are read in the column's terms). Constant time: a value
+    // filter of many values looks up each of them.
     std::optional<std::uint32_t> FindId(const TPivotValue& value) const;
 
     // Header text of a group: text as stored, numbers in the field's format (general form
@@ -54,21 +57,31 @@ public:
 private:
     std::uint32_t NumberId(double value) const;
     std::uint32_t IntegerId(std::int64_t value) const;
+    std::optional<std::uint32_t> TextId(std::string_view text) const;
+    void IndexTexts(const std::vector<std::string_view>& texts);
+    void ClearNulls(const TPivotColumn& column, std::size_t begin, std::size_t count,
+                    std::uint32_t* out) const;
 
     TPivotStorage storage_;
     TPivotValueKind kind_;
     std::uint32_t cardinality_ = 1;
     std::size_t distinctCount_ = 0;
+    bool hasNull_ = false;            // some row is null
     std::vector<std::uint32_t> rank_; // empty: rank equals id
 
     // text
     std::function<std::string_view(std::uint32_t)> dictionaryEntry_;
+    std::function<bool(std::string_view, std::uint32_t&)> findCode_; // the source's lookup
+    TPivotHashMap textIndex_;           // without one: id by hash of the text
+    bool textHashCollision_ = false;    // two texts share a hash: those are searched for
+    std::vector<std::uint64_t> occurs_; // bit per id: the rows hold the entry
 
     // numbers: sorted distinct values, id = index + 1
     std::vector<std::int64_t> integers_;
     std::vector<double> doubles_;
     std::int64_t lutMin_ = 0;
-    std::vector<std::uint32_t> lut_; // integers in a narrow range: id by value - lutMin_
+    bool contiguous_ = false; // every integer from lutMin_ on occurs: id = value - lutMin_ + 1
+    std::vector<std::uint32_t> lut_; // otherwise, integers in a narrow range: id by value - lutMin_
     TPivotHashMap hash_;             // otherwise: id by value (double bits for floats)
 
     std::function<std::string(double)> formatValue_;

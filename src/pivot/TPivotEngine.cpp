@@ -29,16 +29,22 @@ const TPivotDomain& TPivotEngine::Domain(int column) {
 }
 
 std::size_t TPivotEngine::DistinctValueCount(std::string_view columnName) {
+    return ValueDomain(columnName)->DistinctCount();
+}
+
+std::shared_ptr<const TPivotDomain> TPivotEngine::ValueDomain(std::string_view columnName) {
     const int column = source_.FindColumn(columnName);
     if (column < 0)
         throw TPivotError("Field not found: " + std::string(columnName));
-    return Domain(column).DistinctCount();
+    Domain(column);
+    return domains_[static_cast<std::size_t>(column)];
 }
 
 TPivotAggregationRequest TPivotEngine::MakeRequest(const TPivotDefinition& definition,
                                                    const std::vector<int>& columnIndex) {
     TPivotAggregationRequest request;
     request.denseCellLimit = denseCellLimit_;
+    request.parallelRows = parallelRows_;
     auto columnOf = [&](const TPivotField* field) {
         return columnIndex[static_cast<std::size_t>(field - definition.fields.data())];
     };

@@ -29,6 +29,8 @@ public:
     void SetSource(TPivotSource source);
     const TPivotSource& Source() const { return source_; }
     void SetNumberSymbols(TPivotNumberSymbols symbols) { symbols_ = std::move(symbols); }
+    // The separators results are formatted with (those of the last result as well).
+    const TPivotNumberSymbols& NumberSymbols() const { return symbols_; }
 
     // Throws TPivotError for a field bound to a missing column, TPivotCancelled when
     // `progress` is cancelled (the engine keeps its previous state).
@@ -39,6 +41,13 @@ public:
     // read-only property and the top-count limit.
     std::size_t DistinctValueCount(std::string_view columnName);
 
+    // The groups a column forms, as the engine keeps them between computations (built on
+    // first use, read from the rows once): what a value filter lists, in group order, with
+    // labels, without a pass of its own (TPivotDomain::OccurringIds, Value, Label). Immutable;
+    // it stays valid after the engine moves on to another table. Throws TPivotError for an
+    // unknown column.
+    std::shared_ptr<const TPivotDomain> ValueDomain(std::string_view columnName);
+
     // Forgets the aggregated state (domains are kept), so that the next Compute reads the
     // rows again; for measuring a full computation.
     void DropAggregation() { cachedCube_.reset(); }
@@ -46,6 +55,9 @@ public:
     // Cells beyond this many go to hash maps instead of plain arrays (0: automatic). Changing
     // it takes effect at the next aggregation.
     void SetDenseCellLimit(std::size_t limit) { denseCellLimit_ = limit; }
+    // Tables of at least this many rows are read by two threads (0: automatic); for tests
+    // of the merge on small tables.
+    void SetParallelRows(std::size_t rows) { parallelRows_ = rows; }
 
     // True when the last Compute read the rows (false when it only laid out again).
     bool LastComputeAggregated() const { return lastAggregated_; }
@@ -66,6 +78,7 @@ private:
     std::shared_ptr<const TPivotCube> cachedCube_;
     bool lastAggregated_ = false;
     std::size_t denseCellLimit_ = 0;
+    std::size_t parallelRows_ = 0;
 };
 
 } // namespace orv::pivot

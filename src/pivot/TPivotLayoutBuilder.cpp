@@ -1,7 +1,12 @@
 #include "pivot/TPivotLayoutBuilder.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <set>
+#include <utility>
 
 namespace orv::pivot {
 
@@ -20,12 +25,54 @@ struct TPivotLayoutBuilder::TAxisContext {
 
 namespace {
 
+// A group's place when groups sort by a summary: (summary, value rank), packed so that
+// plain integer order is the ascending order. Groups without a summary come first.
 struct TSortKey {
-    bool hasValue;
-    double value;
+    std::uint64_t summary; // 0: no summary
     std::uint32_t rank;
     std::uint32_t node;
 };
+
+std::uint64_t OrderedBits(double value) {
+    if (std::isnan(value))
+        return UINT64_MAX; // after every number
+    if (value == 0)
+        value = 0; // -0 and 0 are equal
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const std::uint64_t ordered = bits >> 63 ? ~bits : bits | (std::uint64_t{1} << 63);
+    return std::max<std::uint64_t>(ordered, 1); // 0 stays free for "no summary"
+}
+
+// Sorts keys that are in rank order ascending by (summary, rank). Many groups (a customer
+// field) go through a radix sort of the summary bits, which keeps rank order among equal
+// summaries; few go through a comparison sort.
+void SortKeys(std::vector<TSortKey>& keys, std::vector<TSortKey>& scratch) {
+    if (keys.size() < 2048) {
+        std::sort(keys.begin(), keys.end(), [](const TSortKey& a, const TSortKey& b) {
+            return a.summary != b.summary ? a.summary < b.summary : a.rank < b.rank;
+        });
+        return;
+    }
+    // Counts of every byte in one reading; a byte alike in every key takes no pass.
+    std::vector<std::array<std::uint32_t, 256>> counts(8);
+    for (auto& c : counts)
+        c.fill(0);
+    for (const TSortKey& key : keys)
+        for (int b = 0; b < 8; ++b)
+            ++counts[b][(key.summary >> (8 * b)) & 0xff];
+    scratch.resize(keys.size());
+    for (int b = 0; b < 8; ++b) {
+        auto& c = counts[b];
+        if (c[(keys.front().summary >> (8 * b)) & 0xff] == keys.size())
+            continue;
+        std::uint32_t position = 0;
+        for (auto& n : c)
+            position += std::exchange(n, position);
+        for (const TSortKey& key : keys)
+            scratch[c[(key.summary >> (8 * b)) & 0xff]++] = key;
+        keys.swap(scratch);
+    }
+}
 
 std::vector<std::uint32_t> IdPath(const TPivotAxisTree& tree, std::uint32_t node) {
     std::vector<std::uint32_t> path(tree.level[node]);
@@ -124,60 +171,56 @@ void TPivotLayoutBuilder::BuildAxis(TPivotResult& result, TPivotAxis& axis, TAxi
         return;
     }
 
-    std::vector<TSortKey> keys;
+    std::vector<TSortKey> keys, scratch;
     std::vector<std::uint32_t> byRank;
-    // Children of a node in display order, and how many of them are shown.
+    // Children of a node in display order.
     auto orderedChildren = [&](std::uint32_t node, std::size_t level,
                                std::vector<std::uint32_t>& out) {
         const TPivotField& field = *axis.fields_[level];
         const TPivotDomain& domain = *axis.domains_[level];
         const int slot = context.sortSlot[level];
-        const TPivotSummaryKind kind =
-            slot >= 0 ? result.dataFields_[slot]->summaryKind : TPivotSummaryKind::pskCount;
-        keys.clear();
+        const bool descending = field.sortOrder == TPivotSortOrder::psoDescending;
         const std::uint32_t first = tree.firstChild[node];
-        for (std::uint32_t child = first; child < first + tree.childCount[node]; ++child) {
-            TSortKey key{false, 0, domain.Rank(tree.valueId[child]), child};
-            if (slot >= 0) {
+        const std::uint32_t count = tree.childCount[node];
+        // Value order first: many groups are placed by rank, few sorted.
+        out.clear();
+        if (std::size_t{count} * 8 >= domain.Cardinality()) {
+            byRank.assign(domain.Cardinality(), UINT32_MAX);
+            for (std::uint32_t child = first; child < first + count; ++child)
+                byRank[domain.Rank(tree.valueId[child])] = child;
+            for (const std::uint32_t child : byRank)
+                if (child != UINT32_MAX)
+                    out.push_back(child);
+        } else {
+            for (std::uint32_t child = first; child < first + count; ++child)
+                out.push_back(child);
+            std::sort(out.begin(), out.end(), [&](std::uint32_t a, std::uint32_t b) {
+                return domain.Rank(tree.valueId[a]) < domain.Rank(tree.valueId[b]);
+            });
+        }
+        if (slot >= 0) {
+            const TPivotSummaryKind kind = result.dataFields_[slot]->summaryKind;
+            const bool numeric = cube.slots[slot].numeric;
+            const double shift = cube.slots[slot].shift;
+            keys.clear();
+            for (const std::uint32_t child : out) {
+                TSortKey key{0, domain.Rank(tree.valueId[child]), child};
                 const TPivotAccumulator acc = context.isRows ? cube.Accumulator(child, 0, slot)
                                                              : cube.Accumulator(0, child, slot);
-                const auto value = EvaluateSummary(kind, acc, cube.slots[slot].shift);
-                if (value && cube.slots[slot].numeric) {
-                    key.hasValue = true;
-                    key.value = SortableSummary(*value);
-                } else if (kind == TPivotSummaryKind::pskCount) {
-                    key.hasValue = true;
-                    key.value = acc.count;
-                }
+                const auto value = EvaluateSummary(kind, acc, shift);
+                if (value && numeric)
+                    key.summary = OrderedBits(SortableSummary(*value));
+                else if (kind == TPivotSummaryKind::pskCount)
+                    key.summary = OrderedBits(acc.count);
+                keys.push_back(key);
             }
-            keys.push_back(key);
+            SortKeys(keys, scratch);
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                out[i] = keys[i].node;
         }
-        const bool descending = field.sortOrder == TPivotSortOrder::psoDescending;
-        out.clear();
-        if (slot < 0 && keys.size() * 8 >= domain.Cardinality()) {
-            // Value order of many groups: place them by rank instead of sorting.
-            byRank.assign(domain.Cardinality(), UINT32_MAX);
-            for (const auto& key : keys)
-                byRank[key.rank] = key.node;
-            for (std::size_t i = 0; i < byRank.size(); ++i) {
-                const std::uint32_t node = byRank[descending ? byRank.size() - 1 - i : i];
-                if (node != UINT32_MAX)
-                    out.push_back(node);
-            }
-            return;
-        }
-        // Groups without a summary rank lowest; equal summaries keep value order.
-        std::sort(keys.begin(), keys.end(), [&](const TSortKey& a, const TSortKey& b) {
-            if (slot >= 0) {
-                if (a.hasValue != b.hasValue)
-                    return descending ? a.hasValue : b.hasValue;
-                if (a.hasValue && a.value != b.value)
-                    return descending ? a.value > b.value : a.value < b.value;
-            }
-            return descending ? a.rank > b.rank : a.rank < b.rank;
-        });
-        for (const auto& key : keys)
-            out.push_back(key.node);
+        // Descending is the ascending order read backwards.
+        if (descending)
+            std::reverse(out.begin(), out.end());
     };
 
     auto isExpanded = [&](std::uint32_t node, std::size_t level) {

@@ -52,6 +52,9 @@ struct TPivotColumn {
     // of null rows may hold anything.
     std::size_t dictionarySize = 0;
     std::function<std::string_view(std::uint32_t)> dictionaryEntry;
+    // Optional: the code of a text if the dictionary holds it. Without it the engine keeps
+    // an index of the dictionary of its own.
+    std::function<bool(std::string_view, std::uint32_t&)> findCode;
 
     // Null flags, one bit per row (bit i%64 of word i/64). Empty: no nulls.
     std::span<const std::uint64_t> nullBits;

@@ -131,6 +131,66 @@ TEST_F(PivotEngineTest, ReportsMissingColumnsAndCountsDistinctValues) {
     EXPECT_EQ(engine.DistinctValueCount("Amount"), 6u);
 }
 
+TEST_F(PivotEngineTest, HandsOutItsValueDomainsAndNumberSymbols) {
+    TPivotNumberSymbols symbols;
+    symbols.decimalPoint = ",";
+    TPivotEngine engine(source_, symbols);
+    engine.Compute(definition_);
+    const auto domain = engine.ValueDomain("Region");
+    EXPECT_EQ(domain, engine.ValueDomain("Region")); // kept, not built again
+    std::vector<TPivotValue> listed;
+    for (const std::uint32_t id : domain->OccurringIds())
+        listed.push_back(domain->Value(id));
+    EXPECT_EQ(listed,
+              (std::vector<TPivotValue>{std::monostate{}, "North", "Öland", "south", "South"}));
+    EXPECT_EQ(engine.NumberSymbols().decimalPoint, ",");
+    EXPECT_THROW(engine.ValueDomain("Nowhere"), TPivotError);
+
+    // A new table gets new domains; the old one stays readable for whoever holds it.
+    TTestTable other;
+    other.AddText("Region", {"East"});
+    engine.SetSource(other.Source());
+    EXPECT_NE(engine.ValueDomain("Region"), domain);
+    EXPECT_EQ(domain->DistinctCount(), 5u);
+}
+
+// Unticking one value of a large field hands the engine every other value; looking them up
+// one by one through the dictionary made that quadratic (minutes for 200,000 customers).
+// The reads of dictionary entries tell, without timing anything.
+TEST(PivotEngineFilterTest, ValueFilterLooksUpEachShownValueOnce) {
+    constexpr int Values = 3000;
+    std::vector<TTestTable::TText> customers;
+    std::vector<TTestTable::TReal> amounts;
+    for (int i = 0; i < Values; ++i) {
+        customers.push_back("Customer " + std::to_string(i));
+        amounts.push_back(i);
+    }
+    TTestTable table;
+    table.AddText("Customer", customers);
+    table.AddReal("Amount", amounts);
+    TPivotSource source = table.Source();
+    std::size_t reads = 0;
+    auto& column = source.columns[0];
+    column.dictionaryEntry = [inner = column.dictionaryEntry, &reads](std::uint32_t code) {
+        ++reads;
+        return inner(code);
+    };
+
+    TPivotDefinition definition = TPivotDefinition::FromSource(source);
+    definition.MoveField("Customer", TPivotArea::pvaFilter, 0);
+    definition.MoveField("Amount", TPivotArea::pvaData, 0);
+    std::vector<TPivotValue> shown;
+    for (int i = 0; i < Values; ++i)
+        if (i != 7)
+            shown.push_back("Customer " + std::to_string(i));
+    definition.FindField("Customer")->shownValues = shown;
+
+    TPivotEngine engine(source, {});
+    const auto result = engine.Compute(definition);
+    EXPECT_EQ(result->Value(0, 0, 0), Values * (Values - 1) / 2.0 - 7);
+    EXPECT_LT(reads, 4u * Values);
+}
+
 TEST(PivotSummaryTextTest, StoredTextsReadBackAndUnknownTextsReadAsCount) {
     for (int k = 0; k < PivotSummaryKindCount; ++k) {
         const auto kind = static_cast<TPivotSummaryKind>(k);

@@ -279,9 +279,9 @@ struct TRandomCube {
     std::vector<std::string> columns{"A", "B", "N", "V", "Q", "T"};
 };
 
-TRandomCube MakeCube(std::mt19937& rng) {
+TRandomCube MakeCube(std::mt19937& rng, int minRows, int maxRows) {
     TRandomCube cube;
-    const int rowCount = std::uniform_int_distribution<int>(0, 60)(rng);
+    const int rowCount = std::uniform_int_distribution<int>(minRows, maxRows)(rng);
     auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
     const char* words[] = {"ash", "birch", "cedar", "elm", "fir", "oak"};
     const int cardA = std::uniform_int_distribution<int>(1, 4)(rng);
@@ -442,15 +442,19 @@ protected:
 
 // Each cube is computed in one engine for several definitions in a row, so that layouts
 // made again from a kept aggregation are checked as well as fresh ones; the cell limit
-// sends every other cube through the hash-map cells.
+// sends every other cube through the hash-map cells, and every third cube is larger and
+// read by two threads whose cells are merged.
 TEST_P(PivotReferenceTest, MatchesPlainGroupBy) {
     std::mt19937 rng(static_cast<unsigned>(GetParam()) * 7919u + 17u);
     for (int cubeIndex = 0; cubeIndex < 50; ++cubeIndex) {
-        TRandomCube cube = MakeCube(rng);
+        const bool twoThreads = cubeIndex % 3 == 2;
+        TRandomCube cube = twoThreads ? MakeCube(rng, 128, 400) : MakeCube(rng, 0, 60);
         const TPivotSource source = cube.table.Source();
         TPivotEngine engine(source, TPivotNumberSymbols{});
         if (cubeIndex % 2)
             engine.SetDenseCellLimit(1);
+        if (twoThreads)
+            engine.SetParallelRows(1);
         TPivotDefinition definition = MakeDefinition(rng, cube, source);
         for (int step = 0; step < 4; ++step) {
             if (step > 0 && step % 2 == 1) {

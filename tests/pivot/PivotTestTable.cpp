@@ -78,7 +78,10 @@ TPivotSource TTestTable::Source() const {
         view.int32Values = column.int32s;
         view.int64Values = column.int64s;
         view.doubleValues = column.doubles;
-        view.nullBits = column.nullBits;
+        // Like the table adapter, a column without nulls comes without a bitmap.
+        if (std::any_of(column.nullBits.begin(), column.nullBits.end(),
+                        [](std::uint64_t word) { return word != 0; }))
+            view.nullBits = column.nullBits;
         view.dictionarySize = column.dictionary.size();
         const auto* dictionary = &column.dictionary;
         view.dictionaryEntry = [dictionary](std::uint32_t code) -> std::string_view {

@@ -10,7 +10,8 @@
 namespace orv::pivot::test {
 
 // A small column table owned by the test, viewed as a TPivotSource. Text dictionaries keep
-// first-seen order, so group order never comes from the dictionary by accident.
+// first-seen order, so group order never comes from the dictionary by accident; null rows
+// hold junk values, which the engine must never read as values.
 class TTestTable {
 public:
     using TText = std::optional<std::string>;
