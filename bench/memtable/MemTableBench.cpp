@@ -2,6 +2,9 @@
 //
 //   memtable_bench save ROWS FILE [THREADS]   generate ROWS records, time saving them to FILE
 //   memtable_bench load FILE [THREADS]        time loading FILE; resident memory of the table
+//   memtable_bench insert ROWS                time filling the cube record by record through
+//                                             the cursor (insert before the current record,
+//                                             as cube loading does)
 //
 // Each run is its own process, so that the resident memory measured after a load belongs to
 // the loaded table alone.
@@ -76,6 +79,31 @@ int Load(const std::string& file, unsigned threads) {
     return 0;
 }
 
+int Insert(size_t rows) {
+    // The synthetic rows, copied field by field as values the way a query result is.
+    TnbmtMemTable source;
+    orv::bench::FillSyntheticCube(source, rows);
+    TnbmtMemTable cube("mtbMemTableMain");
+    orv::bench::DefineSyntheticCube(cube);
+    cube.Open();
+    cube.DisableControls();
+    const auto start = Clock::now();
+    for (source.First(); !source.Eof(); source.Next()) {
+        cube.Insert();
+        for (int f = 0; f < source.FieldCount(); ++f)
+            cube.Field(f).SetAsVariant(source.Field(f).AsVariant());
+        cube.Post();
+    }
+    const double insert = Seconds(start);
+    cube.EnableControls();
+    const auto settleStart = Clock::now();
+    (void)cube.Column(0); // puts storage into row order (the reverse of insertion)
+    const double settle = Seconds(settleStart);
+    std::printf("orvalon insert rows=%zu insert=%.3f s %.2f M rows/s, first column view %.3f s\n",
+                rows, insert, double(rows) / insert / 1e6, settle);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -83,12 +111,15 @@ int main(int argc, char** argv) {
     try {
         if (mode == "save" && argc >= 4)
             return Save(std::stoul(argv[2]), argv[3], argc > 4 ? unsigned(std::stoul(argv[4])) : 0);
+        if (mode == "insert" && argc >= 3)
+            return Insert(std::stoul(argv[2]));
         if (mode == "load" && argc >= 3)
             return Load(argv[2], argc > 3 ? unsigned(std::stoul(argv[3])) : 0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: memtable_bench save ROWS FILE [THREADS] | load FILE [THREADS]\n");
+    std::fprintf(stderr, "usage: memtable_bench save ROWS FILE [THREADS] | load FILE [THREADS] | "
+                         "insert ROWS\n");
     return 2;
 }
