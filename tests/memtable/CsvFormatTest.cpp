@@ -423,6 +423,45 @@ TEST_F(CsvFormatTest, FilteredTableSavesAllRowsAndStaysFiltered) {
     EXPECT_EQ(loaded.Field(1).AsInteger(), 3);
 }
 
+TEST_F(CsvFormatTest, OptionalSettingsLimitsAndProgress) {
+    TnbmtMemTable table;
+    table.AddFieldDef("S", ftString, 10);
+    table.AddFieldDef("N", ftInteger);
+    table.Open();
+    for (int i = 0; i < 250; ++i) {
+        table.Append();
+        table.Field(0).SetAsString("r" + std::to_string(i));
+        table.Field(1).SetAsInteger(i);
+        table.Post();
+    }
+    std::vector<int> saved;
+    table.OnProgress = [&](TnbmtMemTable&, int percent, TmtbProgressCode code) {
+        if (code == TmtbProgressCode::mtpcSave)
+            saved.push_back(percent);
+    };
+    // Only texts quoted, no header, no definitions: read back by field order.
+    format.SaveFlags = sfData | sfQuoteOnlyStrings | sfNoHeader;
+    table.SaveLimit = 3;
+    table.SaveThroughFormat(dir.File("plain.csv"), &format);
+    EXPECT_FALSE(table.SavedCompletely);
+    EXPECT_EQ(ReadFile(dir.File("plain.csv")), "\"r0\",0,\r\n\"r1\",1,\r\n\"r2\",2,\r\n");
+    EXPECT_EQ(saved.front(), 0);
+    EXPECT_EQ(saved.back(), 100);
+    format.SaveFlags |= sfAppend;
+    table.SaveThroughFormat(dir.File("plain.csv"), &format);
+    EXPECT_EQ(ReadFile(dir.File("plain.csv")).size(), 2 * 27u); // written twice
+
+    TnbmtMemTable copy;
+    copy.AddFieldDef("S", ftString, 10);
+    copy.AddFieldDef("N", ftInteger);
+    copy.Open();
+    format.LoadFlags = sfData | sfNoHeader;
+    copy.LoadLimit = 4;
+    copy.LoadThroughFormat(dir.File("plain.csv"), &format);
+    EXPECT_FALSE(copy.LoadedCompletely);
+    EXPECT_EQ(Dump(copy), "r0|0\nr1|1\nr2|2\nr0|0\n");
+}
+
 TEST_F(CsvFormatTest, PartsParsedInParallelGiveTheSameTable) {
     // Large enough to be split; every part boundary must fall between records.
     TnbmtMemTable table;
