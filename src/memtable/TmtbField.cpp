@@ -104,28 +104,28 @@ TmtbDateTime TmtbField::AsDateTime() const {
 }
 
 void TmtbField::Clear() {
-    m_table->SetFieldValue(m_index, TmtbVariant{}, false);
+    m_table->SetFieldValue(m_index, TmtbVariant{});
 }
 
 void TmtbField::SetAsVariant(const TmtbVariant& value) {
-    m_table->SetFieldValue(m_index, value, false);
+    m_table->SetFieldValue(m_index, value);
 }
 
 void TmtbField::SetAsString(std::string_view value) {
-    m_table->SetFieldValue(m_index, TmtbVariant{std::string(value)}, true);
+    m_table->SetFieldValue(m_index, TmtbVariant{std::string(value)});
 }
 
 void TmtbField::SetAsInteger(int64_t value) {
-    m_table->SetFieldValue(m_index, value, false);
+    m_table->SetFieldValue(m_index, value);
 }
 void TmtbField::SetAsFloat(double value) {
-    m_table->SetFieldValue(m_index, value, false);
+    m_table->SetFieldValue(m_index, value);
 }
 void TmtbField::SetAsBoolean(bool value) {
-    m_table->SetFieldValue(m_index, value, false);
+    m_table->SetFieldValue(m_index, value);
 }
 void TmtbField::SetAsDateTime(TmtbDateTime value) {
-    m_table->SetFieldValue(m_index, value, false);
+    m_table->SetFieldValue(m_index, value);
 }
 
 } // namespace orv::memtable

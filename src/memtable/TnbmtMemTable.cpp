@@ -282,13 +282,12 @@ TmtbVariant TnbmtMemTable::GetFieldValue(int fieldIndex) const {
     return convert::PublicFromPhysical(field.DataType(), field.Size(), physical);
 }
 
-void TnbmtMemTable::SetFieldValue(int fieldIndex, const TmtbVariant& value, bool fromText) {
+void TnbmtMemTable::SetFieldValue(int fieldIndex, const TmtbVariant& value) {
     if (!m_edit)
         throw EMemTableError(std::string(msg::kNotInEditMode));
     const TmtbField& field = *m_fields[fieldIndex];
     if (field.ReadOnly && !m_loading)
         throw EMemTableError(msg::FieldIsReadOnly(field.DisplayName()));
-    (void)fromText;
     m_edit->buffer[fieldIndex] =
         convert::PhysicalFromVariant(field.DataType(), field.Size(), value, field.FieldName());
 }

@@ -199,7 +199,7 @@ private:
 
     // Field access (used by TmtbField)
     TmtbVariant GetFieldValue(int fieldIndex) const;
-    void SetFieldValue(int fieldIndex, const TmtbVariant& value, bool fromText);
+    void SetFieldValue(int fieldIndex, const TmtbVariant& value);
 
     std::string m_name;
     TmtbFieldDefs m_fieldDefs;

@@ -188,7 +188,8 @@ void TnbmtMemTable::SetIndexFieldNames(std::string fields) {
 
 int TnbmtMemTable::CompareFieldValues(TmtbFieldType type, const TmtbVariant& a,
                                       const TmtbVariant& b, TmtbCompareOptions options) {
-    const int size = IsTextType(type) ? (1 << 30) : 18;
+    // Texts are compared whole; decimals with four places.
+    const int size = IsTextType(type) ? (1 << 30) : 4;
     return CompareValues(type, convert::PhysicalFromVariant(type, size, a, {}),
                          convert::PhysicalFromVariant(type, size, b, {}), options, *m_collation);
 }
