@@ -8,7 +8,7 @@ namespace orv::pivot {
 
 namespace {
 
-using TOffsets = TPivotRawCells::TSlotOffsets;
+using TOffsets = TPivotCells::TSlotOffsets;
 
 // Adds one data field of a block of rows into the cells, and the row counts with the first
 // field (a row's numbers share a cache line with its row count).
@@ -102,7 +102,7 @@ TPivotRowPass::TPivotRowPass(const TPivotSource& source,
     : source_(source), domains_(domains), request_(request), slots_(slots),
       columnRadix_(columnRadix), sinkKey_(sinkKey) {}
 
-void TPivotRowPass::Run(std::size_t begin, std::size_t end, TPivotRawCells& cells,
+void TPivotRowPass::Run(std::size_t begin, std::size_t end, TPivotCells& cells,
                         TPivotHashMap* index, TPivotProgress* progress, bool reports,
                         const std::atomic<bool>& stop) {
     for (std::size_t chunk = begin; chunk < end; chunk += PivotPassChunkRows) {
@@ -172,7 +172,7 @@ void TPivotRowPass::AxisKeys(const std::vector<int>& axisColumns, std::size_t be
     }
 }
 
-void TPivotRowPass::SparseCells(std::size_t begin, std::size_t count, TPivotRawCells& cells,
+void TPivotRowPass::SparseCells(std::size_t begin, std::size_t count, TPivotCells& cells,
                                 TPivotHashMap& index) {
     AxisKeys(request_.rowColumns, begin, count, rowKeys_);
     AxisKeys(request_.columnColumns, begin, count, columnKeys_);
@@ -191,7 +191,7 @@ void TPivotRowPass::SparseCells(std::size_t begin, std::size_t count, TPivotRawC
     }
 }
 
-void TPivotRowPass::Accumulate(std::size_t begin, std::size_t count, TPivotRawCells& cells,
+void TPivotRowPass::Accumulate(std::size_t begin, std::size_t count, TPivotCells& cells,
                                const std::uint32_t* cell) {
     double* raw = cells.Data();
     const std::size_t width = cells.Width();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "pivot/PivotCells.h"
 #include "pivot/PivotHashMap.h"
-#include "pivot/PivotRawCells.h"
 #include "pivot/TPivotCube.h"
 
 #include <atomic>
@@ -28,7 +28,7 @@ public:
     // Dense (`index` null): the cell of a row is its key, which fits 32 bits; the sink is
     // cell `sinkKey`. Sparse: keys are numbered in the order they appear, cell 0 being the
     // sink. Stops early when `stop` is set or the progress object is cancelled.
-    void Run(std::size_t begin, std::size_t end, TPivotRawCells& cells, TPivotHashMap* index,
+    void Run(std::size_t begin, std::size_t end, TPivotCells& cells, TPivotHashMap* index,
              TPivotProgress* progress, bool reports, const std::atomic<bool>& stop);
 
 private:
@@ -37,13 +37,13 @@ private:
     static constexpr std::size_t BlockRows = 256;
 
     void DenseCells(std::size_t begin, std::size_t count, std::uint32_t* cell);
-    void SparseCells(std::size_t begin, std::size_t count, TPivotRawCells& cells,
+    void SparseCells(std::size_t begin, std::size_t count, TPivotCells& cells,
                      TPivotHashMap& index);
     void AxisKeys(const std::vector<int>& axisColumns, std::size_t begin, std::size_t count,
                   std::uint64_t* keys);
     // Rows that a value filter rejects: mask[i] = 1.
     bool FilterMask(std::size_t begin, std::size_t count);
-    void Accumulate(std::size_t begin, std::size_t count, TPivotRawCells& cells,
+    void Accumulate(std::size_t begin, std::size_t count, TPivotCells& cells,
                     const std::uint32_t* cell);
 
     const TPivotSource& source_;

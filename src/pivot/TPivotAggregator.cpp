@@ -1,4 +1,4 @@
-#include "pivot/PivotRawCells.h"
+#include "pivot/PivotCells.h"
 #include "pivot/PivotRowPass.h"
 #include "pivot/TPivotCube.h"
 #include "pivot/TPivotError.h"
@@ -14,8 +14,9 @@ namespace orv::pivot {
 
 namespace {
 
-// Below this many rows a second thread costs more than it saves.
-constexpr std::size_t ParallelRows = 1 << 18;
+// Below this many rows (a few milliseconds of work) a second thread costs more than it
+// saves: on a busy machine it may wait for a core longer than the pass takes.
+constexpr std::size_t ParallelRows = std::size_t{1} << 21;
 
 // Raw cells are addressed by the mixed-radix number of the group ids (first field most
 // significant); up to this many (or four per row) they live in a plain array.
@@ -130,18 +131,22 @@ TPivotAggregator::Aggregate(const TPivotSource& source,
     const bool dense = keyCount <= denseLimit && keyCount < UINT32_MAX;
     const std::uint64_t sinkKey = keyCount; // one past the last key
 
-    TPivotRawCells raw;
+    TPivotCells raw;
     raw.Configure(cube->slots);
     TPivotHashMap rawIndex;
     std::atomic<bool> stop{false};
     TPivotRowPass main(source, domains, request, cube->slots, columnRadix, sinkKey);
     if (dense) {
-        const std::size_t parallelRows = request.parallelRows ? request.parallelRows : ParallelRows;
         // Each thread fills cells of its own, merged afterwards; the split falls on a word
         // of the null bitmaps.
+        // The second thread's own cells must be filled and merged too: worth it only when
+        // the rows outnumber the cells.
         const std::size_t half = (rowCount / 2) & ~std::size_t{63};
-        if (rowCount >= parallelRows && half > 0 && std::thread::hardware_concurrency() > 1) {
-            TPivotRawCells second;
+        const bool manyRows = request.parallelRows
+                                  ? rowCount >= request.parallelRows
+                                  : rowCount >= ParallelRows && rowCount >= 2 * keyCount;
+        if (manyRows && half > 0 && std::thread::hardware_concurrency() > 1) {
+            TPivotCells second;
             second.Configure(cube->slots);
             TPivotRowPass helper(source, domains, request, cube->slots, columnRadix, sinkKey);
             std::exception_ptr helperError;
@@ -217,80 +222,124 @@ TPivotAggregator::Aggregate(const TPivotSource& source,
     cube->columns = BuildTree(request.columnColumns, columnRadixes, columnKeys);
     CheckCancelled(progress);
 
-    // Every raw cell that received rows, with the leaf nodes of its row and column groups.
-    std::vector<std::uint32_t> leafRow, leafColumn, rawCell;
-    leafRow.reserve(presentCells);
-    leafColumn.reserve(presentCells);
-    rawCell.reserve(presentCells);
     const std::uint32_t rowBase = cube->rows.levelStart[cube->rows.Depth()];
     const std::uint32_t columnBase = cube->columns.levelStart[cube->columns.Depth()];
-    if (dense) {
-        // Keys and leaves run in the same order, so leaves are counted, not looked up.
-        std::vector<std::uint32_t> columnLeaf(columnRadix, 0);
-        for (std::size_t i = 0; i < columnKeys.size(); ++i)
-            columnLeaf[columnKeys[i]] = static_cast<std::uint32_t>(columnBase + i);
-        for (std::size_t r = 0; r < rowKeys.size(); ++r) {
-            const std::uint64_t first = rowKeys[r] * columnRadix;
-            for (std::uint64_t ck = 0; ck < columnRadix; ++ck)
-                if (raw.Rows(first + ck) != 0) {
-                    leafRow.push_back(static_cast<std::uint32_t>(rowBase + r));
-                    leafColumn.push_back(columnLeaf[ck]);
-                    rawCell.push_back(static_cast<std::uint32_t>(first + ck));
-                }
-        }
-    } else {
-        TPivotHashMap columnLeaf(columnKeys.size());
-        for (std::size_t i = 0; i < columnKeys.size(); ++i)
-            columnLeaf.FindOrInsert(columnKeys[i], static_cast<std::uint32_t>(columnBase + i));
-        std::size_t r = 0;
-        for (const auto& [key, cell] : sparseCells) {
-            while (rowKeys[r] != key / columnRadix)
-                ++r;
-            leafRow.push_back(static_cast<std::uint32_t>(rowBase + r));
-            leafColumn.push_back(*columnLeaf.Find(key % columnRadix));
-            rawCell.push_back(cell);
-        }
-        sparseCells = {};
-    }
-
-    // Node cells: the leaf cells, then every total merged from its children.
     const std::size_t rowNodes = cube->rows.NodeCount();
     const std::size_t columnNodes = cube->columns.NodeCount();
-    std::uint64_t nodeCells = 0;
-    cube->dense_ = MultiplyChecked(rowNodes, columnNodes, nodeCells) && nodeCells <= denseLimit &&
-                   nodeCells < UINT32_MAX;
     auto& cells = cube->cells_;
-    cells.Configure(cube->slots);
+
+    // An axis of one field on which null does not occur (a customer field), or of no field,
+    // numbers its nodes in the order of its keys, each node at or below its key (the total
+    // takes the place of the absent null). When both axes do, the node cells are made in
+    // the raw cells' own memory, moving each cell down to its node.
+    auto keysDescend = [](const TPivotAxisTree& tree, const std::vector<std::uint64_t>& keys) {
+        return !keys.empty() && (tree.Depth() == 0 || (tree.Depth() == 1 && keys.front() != 0));
+    };
+    if (dense && keysDescend(cube->rows, rowKeys) && keysDescend(cube->columns, columnKeys)) {
+        cube->dense_ = true;
+        cells = std::move(raw);
+        double* values = cells.Data();
+        const std::size_t width = cells.Width();
+        std::vector<std::uint64_t> columnFrom(columnNodes); // source column of each node
+        for (std::size_t c = 0; c < columnKeys.size(); ++c)
+            columnFrom[columnBase + c] = columnKeys[c];
+        std::vector<double> empty(width);
+        {
+            TPivotCells blank;
+            blank.Configure(cube->slots);
+            blank.Resize(1);
+            std::copy(blank.Cell(0), blank.Cell(0) + width, empty.begin());
+        }
+        for (std::size_t r = 0; r < rowKeys.size(); ++r) {
+            const std::size_t node = rowBase + r;
+            for (std::size_t c = 0; c < columnNodes; ++c) {
+                double* target = values + (node * columnNodes + c) * width;
+                if (c < columnBase) { // the column total: empty until rolled up
+                    std::copy(empty.begin(), empty.end(), target);
+                    continue;
+                }
+                const double* source = values + (rowKeys[r] * columnRadix + columnFrom[c]) * width;
+                if (source != target)
+                    std::copy(source, source + width, target);
+            }
+        }
+        for (std::size_t cell = 0; cell < rowBase * columnNodes; ++cell) // the row total
+            std::copy(empty.begin(), empty.end(), values + cell * width);
+        cells.Resize(rowNodes * columnNodes);
+    } else {
+        // Every raw cell that received rows, with the leaf nodes of its row and column groups.
+        std::vector<std::uint32_t> leafRow, leafColumn, rawCell;
+        leafRow.reserve(presentCells);
+        leafColumn.reserve(presentCells);
+        rawCell.reserve(presentCells);
+        if (dense) {
+            // Keys and leaves run in the same order, so leaves are counted, not looked up.
+            std::vector<std::uint32_t> columnLeaf(columnRadix, 0);
+            for (std::size_t i = 0; i < columnKeys.size(); ++i)
+                columnLeaf[columnKeys[i]] = static_cast<std::uint32_t>(columnBase + i);
+            for (std::size_t r = 0; r < rowKeys.size(); ++r) {
+                const std::uint64_t first = rowKeys[r] * columnRadix;
+                for (std::uint64_t ck = 0; ck < columnRadix; ++ck)
+                    if (raw.Rows(first + ck) != 0) {
+                        leafRow.push_back(static_cast<std::uint32_t>(rowBase + r));
+                        leafColumn.push_back(columnLeaf[ck]);
+                        rawCell.push_back(static_cast<std::uint32_t>(first + ck));
+                    }
+            }
+        } else {
+            TPivotHashMap columnLeaf(columnKeys.size());
+            for (std::size_t i = 0; i < columnKeys.size(); ++i)
+                columnLeaf.FindOrInsert(columnKeys[i], static_cast<std::uint32_t>(columnBase + i));
+            std::size_t r = 0;
+            for (const auto& [key, cell] : sparseCells) {
+                while (rowKeys[r] != key / columnRadix)
+                    ++r;
+                leafRow.push_back(static_cast<std::uint32_t>(rowBase + r));
+                leafColumn.push_back(*columnLeaf.Find(key % columnRadix));
+                rawCell.push_back(cell);
+            }
+            sparseCells = {};
+        }
+
+        // Node cells: the leaf cells, then every total merged from its children.
+        std::uint64_t nodeCells = 0;
+        cube->dense_ = MultiplyChecked(rowNodes, columnNodes, nodeCells) &&
+                       nodeCells <= denseLimit && nodeCells < UINT32_MAX;
+        cells.Configure(cube->slots);
+        if (cube->dense_) {
+            cells.Resize(nodeCells);
+            std::vector<std::uint32_t>& to = leafRow; // reused in place
+            for (std::size_t i = 0; i < to.size(); ++i)
+                to[i] = static_cast<std::uint32_t>(leafRow[i] * columnNodes + leafColumn[i]);
+            cells.CopyCells(raw, rawCell, to);
+        } else {
+            auto& index = cube->sparseIndex_;
+            index = TPivotHashMap(rawCell.size() * 2);
+            auto cellOf = [&](std::uint32_t r, std::uint32_t c) {
+                const auto next = static_cast<std::uint32_t>(cells.Size());
+                const auto cell = index.FindOrInsert(static_cast<std::uint64_t>(r) << 32 | c, next);
+                if (cell == next)
+                    cells.Resize(next + 1);
+                return cell;
+            };
+            for (std::size_t i = 0; i < rawCell.size(); ++i) {
+                for (std::uint32_t r = leafRow[i]; r != UINT32_MAX; r = cube->rows.parent[r])
+                    for (std::uint32_t c = leafColumn[i]; c != UINT32_MAX;
+                         c = cube->columns.parent[c])
+                        cells.Merge(cellOf(r, c), raw, rawCell[i]);
+                if (i % 65536 == 0)
+                    CheckCancelled(progress);
+            }
+        }
+        raw.Clear();
+    }
     if (cube->dense_) {
-        cells.Resize(nodeCells);
-        std::vector<std::uint32_t>& to = leafRow; // reused in place
-        for (std::size_t i = 0; i < to.size(); ++i)
-            to[i] = static_cast<std::uint32_t>(leafRow[i] * columnNodes + leafColumn[i]);
-        cells.CopyFromRaw(raw, rawCell, to);
-        raw = TPivotRawCells{};
         // Column totals within each leaf row, then row totals from whole child rows; both
         // trees number parents before children, so walking backwards completes children
         // before they are added to their parent.
         if (columnNodes > 1)
             cells.RollUpColumns(rowBase, rowNodes, columnNodes, cube->columns.parent.data());
         cells.RollUpRows(rowNodes, columnNodes, cube->rows.parent.data());
-    } else {
-        auto& index = cube->sparseIndex_;
-        index = TPivotHashMap(rawCell.size() * 2);
-        auto cellOf = [&](std::uint32_t r, std::uint32_t c) {
-            const auto next = static_cast<std::uint32_t>(cells.Size());
-            const auto cell = index.FindOrInsert(static_cast<std::uint64_t>(r) << 32 | c, next);
-            if (cell == next)
-                cells.Resize(next + 1);
-            return cell;
-        };
-        for (std::size_t i = 0; i < rawCell.size(); ++i) {
-            for (std::uint32_t r = leafRow[i]; r != UINT32_MAX; r = cube->rows.parent[r])
-                for (std::uint32_t c = leafColumn[i]; c != UINT32_MAX; c = cube->columns.parent[c])
-                    cells.MergeRaw(cellOf(r, c), raw, rawCell[i]);
-            if (i % 65536 == 0)
-                CheckCancelled(progress);
-        }
     }
     if (progress)
         progress->Report(1.0);

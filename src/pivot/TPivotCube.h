@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pivot/PivotCells.h"
 #include "pivot/PivotHashMap.h"
 #include "pivot/PivotSummary.h"
 #include "pivot/TPivotDomain.h"
@@ -11,13 +12,13 @@
 #include <vector>
 
 // The aggregated state of a pivot computation: the group trees of both axes and the
-// accumulators of every (row node, column node) pair, totals included. It depends only on
+// accumulators of every (row node, column node) pair that rows fall into, totals included
+// (a plain matrix, or a hash map when that would be too large). It depends only on
 // which fields stand on the axes, which data fields are summarised and the value filters;
 // sorting, top values, expansion, options and formats are applied to it by the layout.
 namespace orv::pivot {
 
 class TPivotProgress;
-class TPivotRawCells;
 
 // One summarised data field.
 struct TPivotDataSlot {
@@ -26,39 +27,6 @@ struct TPivotDataSlot {
     bool numeric = true;   // text columns are only counted
     bool hasNulls = false; // keeps a non-null count of its own
     double shift = 0;      // centre of the squares (a value of the column)
-};
-
-// Accumulators of a set of cells, one array per part.
-class TPivotCellColumns {
-public:
-    struct TField {
-        bool hasCount = false; // the column has nulls, so the row count is not the count
-        bool hasSum = false, hasSumSq = false, hasMinMax = false;
-        std::vector<std::uint32_t> count;
-        std::vector<double> sum, sumSq, min, max;
-    };
-
-    void Configure(const std::vector<TPivotDataSlot>& slots);
-    void Resize(std::size_t size);
-    std::size_t Size() const { return rows.size(); }
-
-    // this[target] += raw cell `from`.
-    void MergeRaw(std::size_t target, const TPivotRawCells& raw, std::size_t from);
-    // this[to[i]] = raw cell from[i] for every i (cells of `this` not yet filled).
-    void CopyFromRaw(const TPivotRawCells& raw, const std::vector<std::uint32_t>& from,
-                     const std::vector<std::uint32_t>& to);
-    // Cells seen as a matrix of rows of `columnNodes` cells, trees numbered parents first.
-    // Column totals: in rows [firstRow, endRow), for c = columnNodes-1 .. 1, cell (r,
-    // parent[c]) takes in cell (r, c).
-    void RollUpColumns(std::size_t firstRow, std::size_t endRow, std::size_t columnNodes,
-                       const std::uint32_t* parent);
-    // Row totals: for r = rowNodes-1 .. 1, row parent[r] takes in row r.
-    void RollUpRows(std::size_t rowNodes, std::size_t columnNodes, const std::uint32_t* parent);
-    TPivotAccumulator Accumulator(std::size_t cell, std::size_t field) const;
-    std::size_t MemoryBytes() const;
-
-    std::vector<std::uint32_t> rows; // rows that fell into the cell, nulls included
-    std::vector<TField> fields;
 };
 
 // Groups of one axis as a tree: node 0 is the whole axis, nodes of level l (1..depth) stand
@@ -88,14 +56,14 @@ public:
     std::optional<std::size_t> CellIndex(std::uint32_t rowNode, std::uint32_t columnNode) const;
     TPivotAccumulator Accumulator(std::uint32_t rowNode, std::uint32_t columnNode,
                                   std::size_t slot) const;
-    const TPivotCellColumns& Cells() const { return cells_; }
+    const TPivotCells& Cells() const { return cells_; }
     bool IsDense() const { return dense_; }
     std::size_t MemoryBytes() const;
 
 private:
     friend class TPivotAggregator;
     bool dense_ = true;
-    TPivotCellColumns cells_;
+    TPivotCells cells_;
     TPivotHashMap sparseIndex_; // (row << 32 | column) -> cell, when not dense
 };
 
@@ -112,7 +80,8 @@ struct TPivotAggregationRequest {
     // Most cells kept in plain arrays (raw and node cells alike); 0: the default, which is
     // the larger of 2^22 and four per row. Beyond it cells go to hash maps.
     std::size_t denseCellLimit = 0;
-    // Tables of at least this many rows are read by two threads; 0: the default.
+    // Tables of at least this many rows are read by two threads; 0: automatic (millions of
+    // rows, and more rows than cells).
     std::size_t parallelRows = 0;
 };
 

@@ -43,14 +43,30 @@ std::uint64_t OrderedBits(double value) {
     return std::max<std::uint64_t>(ordered, 1); // 0 stays free for "no summary"
 }
 
-// Sorts keys that are in rank order ascending by (summary, rank). Many groups (a customer
-// field) go through a radix sort of the summary bits, which keeps rank order among equal
+// Sorts keys that are in rank order by (summary, rank), ascending or descending (the exact
+// reverse). When only the first `needed` keys are shown one by one (top values; the rest
+// go into "Others" as a set), only those are put in order. Many groups (a customer field)
+// go through a radix sort of the summary bits, which keeps rank order among equal
 // summaries; few go through a comparison sort.
-void SortKeys(std::vector<TSortKey>& keys, std::vector<TSortKey>& scratch) {
+void SortKeys(std::vector<TSortKey>& keys, std::vector<TSortKey>& scratch, bool descending,
+              std::size_t needed) {
+    auto less = [](const TSortKey& a, const TSortKey& b) {
+        return a.summary != b.summary ? a.summary < b.summary : a.rank < b.rank;
+    };
+    auto greater = [&](const TSortKey& a, const TSortKey& b) { return less(b, a); };
+    if (needed < keys.size() / 4) {
+        const auto middle = keys.begin() + static_cast<std::ptrdiff_t>(needed);
+        if (descending)
+            std::partial_sort(keys.begin(), middle, keys.end(), greater);
+        else
+            std::partial_sort(keys.begin(), middle, keys.end(), less);
+        return;
+    }
     if (keys.size() < 2048) {
-        std::sort(keys.begin(), keys.end(), [](const TSortKey& a, const TSortKey& b) {
-            return a.summary != b.summary ? a.summary < b.summary : a.rank < b.rank;
-        });
+        if (descending)
+            std::sort(keys.begin(), keys.end(), greater);
+        else
+            std::sort(keys.begin(), keys.end(), less);
         return;
     }
     // Counts of every byte in one reading; a byte alike in every key takes no pass.
@@ -72,6 +88,8 @@ void SortKeys(std::vector<TSortKey>& keys, std::vector<TSortKey>& scratch) {
             scratch[c[(key.summary >> (8 * b)) & 0xff]++] = key;
         keys.swap(scratch);
     }
+    if (descending)
+        std::reverse(keys.begin(), keys.end());
 }
 
 std::vector<std::uint32_t> IdPath(const TPivotAxisTree& tree, std::uint32_t node) {
@@ -214,13 +232,13 @@ void TPivotLayoutBuilder::BuildAxis(TPivotResult& result, TPivotAxis& axis, TAxi
                     key.summary = OrderedBits(acc.count);
                 keys.push_back(key);
             }
-            SortKeys(keys, scratch);
+            const auto top = static_cast<std::size_t>(std::max(0, field.topValueCount));
+            SortKeys(keys, scratch, descending, top > 0 ? top : keys.size());
             for (std::size_t i = 0; i < keys.size(); ++i)
                 out[i] = keys[i].node;
-        }
-        // Descending is the ascending order read backwards.
-        if (descending)
+        } else if (descending) {
             std::reverse(out.begin(), out.end());
+        }
     };
 
     auto isExpanded = [&](std::uint32_t node, std::size_t level) {
