@@ -105,7 +105,7 @@ std::vector<TTask> Tasks(const TPivotSource& source) {
     return tasks;
 }
 
-// Presentation changes, each a pair of definitions the engine alternates between.
+// Presentation changes: definitions that differ from the task's in presentation only.
 struct TChange {
     const char* name;
     TPivotDefinition other;
@@ -239,11 +239,13 @@ void RunCube(std::size_t rows, int runs, int onlyTask, const std::string& csvDir
         PrintChecks(rows, taskNumber, *result);
 
         for (const TChange& change : Changes(task)) {
+            // From the task's own layout to the changed one each time: the change is timed,
+            // going back is not.
             std::vector<double> times;
             bool aggregated = false;
-            for (int run = 0; run < 2 * runs; ++run) {
-                const TPivotDefinition& next = run % 2 ? task.definition : change.other;
-                times.push_back(Milliseconds([&] { engine.Compute(next); }));
+            for (int run = 0; run < runs; ++run) {
+                engine.Compute(task.definition);
+                times.push_back(Milliseconds([&] { engine.Compute(change.other); }));
                 aggregated = aggregated || engine.LastComputeAggregated();
             }
             const TTimes t = Summarise(times);
