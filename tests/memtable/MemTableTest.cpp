@@ -1,4 +1,5 @@
 #include "TestTables.h"
+#include "memtable/TmtbBulkAppend.h"
 #include "memtable/TmtbErrors.h"
 
 #include <gtest/gtest.h>
@@ -360,6 +361,41 @@ TEST(MemTableTest, IndexSuffixOptionsOrderTheKeys) {
     Add(t, false, "a"); // N null: lower than any value, so last when descending
     // Ordinal: "B" < "a" < "b"; N descending within equal S.
     EXPECT_EQ(Dump(t), "B|2\na|3\na|<null>\nb|4\nb|1\n");
+}
+
+TEST(MemTableTest, BulkAppendFillsColumnsAndRebuildsIndexes) {
+    TnbmtMemTable t;
+    t.AddFieldDef("Name", ftString, 3);
+    t.AddFieldDef("D", ftDate);
+    t.AddFieldDef("ID", ftAutoInc);
+    t.AddIndexDef("ByName", "Name", ixUnique);
+    t.SetIndexName("ByName");
+    t.Open();
+    {
+        TmtbBulkAppend append(t);
+        const uint32_t zed = append.TextCode(0, "zed");
+        for (const char* name : {"bob", "alice"}) {
+            append.Text(name);
+            append.Int(39146);
+            append.Int(7);
+            append.EndRecord();
+        }
+        append.Code(zed);
+        append.Null();
+        append.Null();
+        append.EndRecord();
+    }
+    EXPECT_EQ(Dump(t), "ali|05/03/2007|7\nbob|05/03/2007|7\nzed|<null>|<null>\n");
+    Add(t, false, "new");
+    EXPECT_EQ(t.FieldByName("ID").AsInteger(), 8); // numbering continues after bulk values
+
+    TmtbBulkAppend duplicate(t);
+    duplicate.Text("bob");
+    duplicate.Null();
+    duplicate.Null();
+    duplicate.EndRecord();
+    EXPECT_THROW(duplicate.Finish(), EMemTableDupKey);
+    EXPECT_FALSE(t.ControlsDisabled());
 }
 
 TEST(MemTableTest, ProgressAndControlsAroundEmptying) {
