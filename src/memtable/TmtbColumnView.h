@@ -19,8 +19,9 @@
 //   close) or another view is taken after such a change. Views taken one after another
 //   without changes in between are all valid together.
 // - Null bitmap: bit (r % 64) of word r / 64 is SET when row r is NULL. The value slot of a
-//   null row holds no particular value (a text row may hold any valid code): always check
-//   the bitmap. Bits past the last row are 0.
+//   null row holds no particular value: always check the bitmap. (Every text code, null
+//   rows included, is below max(dictionary->Size(), 1), so code-indexed arrays of that
+//   size are safe to read for any row.) Bits past the last row are 0.
 // - Physical kinds:
 //     pkText   codes + dictionary: String, FixedChar, Guid, WideString, Memo, FmtMemo,
 //              HugeClob (UTF-8 text) and Bytes, VarBytes, Blob, Graphic, ParadoxOle,
