@@ -38,6 +38,8 @@ public:
     double* Data() { return values_.data(); }
     const double* Cell(std::size_t cell) const { return values_.data() + cell * width_; }
     double Rows(std::size_t cell) const { return values_[cell * width_]; }
+    // The numbers of a cell no row fell into (Width() of them).
+    const double* EmptyCell() const { return empty_.data(); }
     TPivotAccumulator Accumulator(std::size_t cell, std::size_t slot) const;
 
     // Adds every cell of `other` (same layout and size) into this.

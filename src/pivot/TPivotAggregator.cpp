@@ -93,13 +93,240 @@ void CheckCancelled(TPivotProgress* progress) {
         throw TPivotCancelled();
 }
 
+// How the row pass numbers group combinations: the key of a row is the mixed-radix number
+// of its group ids, row fields first (most significant), then column fields.
+struct TKeySpace {
+    std::vector<std::uint64_t> rowRadixes, columnRadixes;
+    std::uint64_t rowRadix = 1, columnRadix = 1, keyCount = 1;
+    bool dense = true; // raw cells in a plain array indexed by key, the sink at keyCount
+    std::size_t denseLimit = 0;
+
+    TKeySpace(const std::vector<const TPivotDomain*>& domains,
+              const TPivotAggregationRequest& request, std::size_t rowCount) {
+        auto radixOf = [&](const std::vector<int>& axisColumns, std::uint64_t& product) {
+            std::vector<std::uint64_t> radix;
+            for (int column : axisColumns) {
+                radix.push_back(domains[column]->Cardinality());
+                if (!MultiplyChecked(product, radix.back(), product))
+                    throw TPivotError("Too many groups to summarise.");
+            }
+            return radix;
+        };
+        rowRadixes = radixOf(request.rowColumns, rowRadix);
+        columnRadixes = radixOf(request.columnColumns, columnRadix);
+        if (!MultiplyChecked(rowRadix, columnRadix, keyCount) || keyCount == UINT64_MAX)
+            throw TPivotError("Too many groups to summarise.");
+        denseLimit = request.denseCellLimit ? request.denseCellLimit : DefaultDenseLimit(rowCount);
+        dense = keyCount <= denseLimit && keyCount < UINT32_MAX;
+    }
+};
+
+// Reads the rows into raw cells: dense ones by key (with a second thread when the rows are
+// many), or cells numbered as keys appear, with their index.
+void ReadRows(const TPivotSource& source, const std::vector<const TPivotDomain*>& domains,
+              const TPivotAggregationRequest& request, const std::vector<TPivotDataSlot>& slots,
+              const TKeySpace& keys, TPivotCells& raw, TPivotHashMap& rawIndex,
+              TPivotProgress* progress) {
+    const std::size_t rowCount = source.rowCount;
+    const std::uint64_t sinkKey = keys.keyCount; // one past the last key
+    std::atomic<bool> stop{false};
+    TPivotRowPass main(source, domains, request, slots, keys.columnRadix, sinkKey);
+    if (!keys.dense) {
+        raw.Resize(1); // cell 0 takes the filtered rows
+        main.Run(0, rowCount, raw, &rawIndex, progress, true, stop);
+        return;
+    }
+    // The second thread's own cells must be filled and merged too: worth it only when the
+    // rows outnumber the cells. The split falls on a word of the null bitmaps.
+    const std::size_t half = (rowCount / 2) & ~std::size_t{63};
+    const bool manyRows = request.parallelRows
+                              ? rowCount >= request.parallelRows
+                              : rowCount >= ParallelRows && rowCount >= 2 * keys.keyCount;
+    if (!manyRows || half == 0 || std::thread::hardware_concurrency() < 2) {
+        raw.Resize(keys.keyCount + 1);
+        main.Run(0, rowCount, raw, nullptr, progress, true, stop);
+        return;
+    }
+    TPivotCells second;
+    second.Configure(slots);
+    TPivotRowPass helper(source, domains, request, slots, keys.columnRadix, sinkKey);
+    std::exception_ptr helperError;
+    std::thread worker([&] {
+        try {
+            second.Resize(keys.keyCount + 1);
+            helper.Run(half, rowCount, second, nullptr, progress, false, stop);
+        } catch (...) {
+            helperError = std::current_exception();
+            stop = true;
+        }
+    });
+    try {
+        raw.Resize(keys.keyCount + 1);
+        main.Run(0, half, raw, nullptr, progress, true, stop);
+    } catch (...) {
+        stop = true;
+        worker.join();
+        throw;
+    }
+    worker.join();
+    if (helperError)
+        std::rethrow_exception(helperError);
+    CheckCancelled(progress);
+    raw.MergeAll(second);
+}
+
+// The keys of the axis groups that received rows, ascending (the order of their id tuples).
+struct TPresentKeys {
+    std::vector<std::uint64_t> rows, columns;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> sparseCells; // (key, raw cell)
+    std::size_t cells = 0;
+
+    TPresentKeys(const TKeySpace& keys, const TPivotCells& raw, const TPivotHashMap& rawIndex) {
+        if (keys.dense) {
+            std::vector<std::uint8_t> columnPresent(keys.columnRadix);
+            for (std::uint64_t rk = 0; rk < keys.rowRadix; ++rk) {
+                std::size_t inRow = 0;
+                for (std::uint64_t ck = 0; ck < keys.columnRadix; ++ck) {
+                    const bool present = raw.Rows(rk * keys.columnRadix + ck) != 0;
+                    columnPresent[ck] |= present;
+                    inRow += present;
+                }
+                if (inRow)
+                    rows.push_back(rk);
+                cells += inRow;
+            }
+            for (std::uint64_t ck = 0; ck < keys.columnRadix; ++ck)
+                if (columnPresent[ck])
+                    columns.push_back(ck);
+            return;
+        }
+        rawIndex.ForEach([&](std::uint64_t key, std::uint32_t cell) {
+            if (raw.Rows(cell) != 0)
+                sparseCells.emplace_back(key, cell);
+        });
+        std::sort(sparseCells.begin(), sparseCells.end());
+        for (const auto& [key, cell] : sparseCells) {
+            rows.push_back(key / keys.columnRadix);
+            columns.push_back(key % keys.columnRadix);
+        }
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        std::sort(columns.begin(), columns.end());
+        columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+        cells = sparseCells.size();
+    }
+};
+
+// An axis of one field on which null does not occur (a customer field), or of no field,
+// numbers its nodes in the order of its keys, each node at or below its key (the total
+// takes the place of the absent null).
+bool NodesAtOrBelowKeys(const TPivotAxisTree& tree, const std::vector<std::uint64_t>& keys) {
+    return !keys.empty() && (tree.Depth() == 0 || (tree.Depth() == 1 && keys.front() != 0));
+}
+
+// Node cells made in the raw cells' own memory when both axes number their nodes at or below
+// their keys: each cell moves down to its node, in ascending order, so that no cell is
+// overwritten before it has moved; totals start empty.
+void MoveCellsToNodes(TPivotCube& cube, TPivotCells& cells, const TKeySpace& keys,
+                      const TPresentKeys& present) {
+    const std::size_t rowBase = cube.rows.levelStart[cube.rows.Depth()];
+    const std::size_t columnBase = cube.columns.levelStart[cube.columns.Depth()];
+    const std::size_t columnNodes = cube.columns.NodeCount();
+    double* values = cells.Data();
+    const std::size_t width = cells.Width();
+    const double* empty = cells.EmptyCell();
+    std::vector<std::uint64_t> columnFrom(columnNodes); // key of each column node
+    for (std::size_t c = 0; c < present.columns.size(); ++c)
+        columnFrom[columnBase + c] = present.columns[c];
+    for (std::size_t r = 0; r < present.rows.size(); ++r) {
+        const std::size_t node = rowBase + r;
+        for (std::size_t c = 0; c < columnNodes; ++c) {
+            double* target = values + (node * columnNodes + c) * width;
+            const double* source =
+                c < columnBase
+                    ? empty
+                    : values + (present.rows[r] * keys.columnRadix + columnFrom[c]) * width;
+            if (source != target)
+                std::copy(source, source + width, target);
+        }
+    }
+    for (std::size_t cell = 0; cell < rowBase * columnNodes; ++cell)
+        std::copy(empty, empty + width, values + cell * width);
+    cells.Resize(cube.rows.NodeCount() * columnNodes);
+}
+
+// Node cells in fresh memory: the leaf cells copied (a plain matrix) or merged into every
+// node pair above them (a hash map, when the matrix would be too large).
+void CopyCellsToNodes(TPivotCube& cube, TPivotCells& cells, const TPivotCells& raw,
+                      const TKeySpace& keys, TPresentKeys& present, bool denseNodes,
+                      TPivotHashMap& nodeIndex, TPivotProgress* progress) {
+    const std::uint32_t rowBase = cube.rows.levelStart[cube.rows.Depth()];
+    const std::uint32_t columnBase = cube.columns.levelStart[cube.columns.Depth()];
+    const std::size_t columnNodes = cube.columns.NodeCount();
+    // Every raw cell that received rows, with the leaf nodes of its row and column groups.
+    std::vector<std::uint32_t> leafRow, leafColumn, rawCell;
+    leafRow.reserve(present.cells);
+    leafColumn.reserve(present.cells);
+    rawCell.reserve(present.cells);
+    if (keys.dense) {
+        // Keys and leaves run in the same order, so leaves are counted, not looked up.
+        std::vector<std::uint32_t> columnLeaf(keys.columnRadix, 0);
+        for (std::size_t i = 0; i < present.columns.size(); ++i)
+            columnLeaf[present.columns[i]] = static_cast<std::uint32_t>(columnBase + i);
+        for (std::size_t r = 0; r < present.rows.size(); ++r) {
+            const std::uint64_t first = present.rows[r] * keys.columnRadix;
+            for (std::uint64_t ck = 0; ck < keys.columnRadix; ++ck)
+                if (raw.Rows(first + ck) != 0) {
+                    leafRow.push_back(static_cast<std::uint32_t>(rowBase + r));
+                    leafColumn.push_back(columnLeaf[ck]);
+                    rawCell.push_back(static_cast<std::uint32_t>(first + ck));
+                }
+        }
+    } else {
+        TPivotHashMap columnLeaf(present.columns.size());
+        for (std::size_t i = 0; i < present.columns.size(); ++i)
+            columnLeaf.FindOrInsert(present.columns[i], static_cast<std::uint32_t>(columnBase + i));
+        std::size_t r = 0;
+        for (const auto& [key, cell] : present.sparseCells) {
+            while (present.rows[r] != key / keys.columnRadix)
+                ++r;
+            leafRow.push_back(static_cast<std::uint32_t>(rowBase + r));
+            leafColumn.push_back(*columnLeaf.Find(key % keys.columnRadix));
+            rawCell.push_back(cell);
+        }
+        present.sparseCells = {};
+    }
+
+    if (denseNodes) {
+        cells.Resize(cube.rows.NodeCount() * columnNodes);
+        std::vector<std::uint32_t>& to = leafRow; // reused in place
+        for (std::size_t i = 0; i < to.size(); ++i)
+            to[i] = static_cast<std::uint32_t>(leafRow[i] * columnNodes + leafColumn[i]);
+        cells.CopyCells(raw, rawCell, to);
+        return;
+    }
+    nodeIndex = TPivotHashMap(rawCell.size() * 2);
+    auto cellOf = [&](std::uint32_t r, std::uint32_t c) {
+        const auto next = static_cast<std::uint32_t>(cells.Size());
+        const auto cell = nodeIndex.FindOrInsert(static_cast<std::uint64_t>(r) << 32 | c, next);
+        if (cell == next)
+            cells.Resize(next + 1);
+        return cell;
+    };
+    for (std::size_t i = 0; i < rawCell.size(); ++i) {
+        for (std::uint32_t r = leafRow[i]; r != UINT32_MAX; r = cube.rows.parent[r])
+            for (std::uint32_t c = leafColumn[i]; c != UINT32_MAX; c = cube.columns.parent[c])
+                cells.Merge(cellOf(r, c), raw, rawCell[i]);
+        if (i % 65536 == 0)
+            CheckCancelled(progress);
+    }
+}
+
 } // namespace
 
 std::shared_ptr<TPivotCube>
 TPivotAggregator::Aggregate(const TPivotSource& source,
                             const std::vector<const TPivotDomain*>& domains,
                             const TPivotAggregationRequest& request, TPivotProgress* progress) {
-    const std::size_t rowCount = source.rowCount;
     auto cube = std::make_shared<TPivotCube>();
     cube->slots = request.slots;
     for (auto& slot : cube->slots) {
@@ -108,238 +335,48 @@ TPivotAggregator::Aggregate(const TPivotSource& source,
         if (slot.parts & papSumSq)
             slot.parts |= papSum;
         slot.hasNulls = !column.nullBits.empty();
-        slot.shift = slot.numeric && (slot.parts & papSumSq) ? FirstValue(column, rowCount) : 0;
+        slot.shift =
+            slot.numeric && (slot.parts & papSumSq) ? FirstValue(column, source.rowCount) : 0;
     }
-
-    auto radixOf = [&](const std::vector<int>& axisColumns, std::uint64_t& product) {
-        std::vector<std::uint64_t> radix;
-        product = 1;
-        for (int column : axisColumns) {
-            radix.push_back(domains[column]->Cardinality());
-            if (!MultiplyChecked(product, radix.back(), product))
-                throw TPivotError("Too many groups to summarise.");
-        }
-        return radix;
-    };
-    std::uint64_t rowRadix = 0, columnRadix = 0, keyCount = 0;
-    const auto rowRadixes = radixOf(request.rowColumns, rowRadix);
-    const auto columnRadixes = radixOf(request.columnColumns, columnRadix);
-    if (!MultiplyChecked(rowRadix, columnRadix, keyCount) || keyCount == UINT64_MAX)
-        throw TPivotError("Too many groups to summarise.");
-    const std::size_t denseLimit =
-        request.denseCellLimit ? request.denseCellLimit : DefaultDenseLimit(rowCount);
-    const bool dense = keyCount <= denseLimit && keyCount < UINT32_MAX;
-    const std::uint64_t sinkKey = keyCount; // one past the last key
+    const TKeySpace keys(domains, request, source.rowCount);
 
     TPivotCells raw;
     raw.Configure(cube->slots);
     TPivotHashMap rawIndex;
-    std::atomic<bool> stop{false};
-    TPivotRowPass main(source, domains, request, cube->slots, columnRadix, sinkKey);
-    if (dense) {
-        // Each thread fills cells of its own, merged afterwards; the split falls on a word
-        // of the null bitmaps.
-        // The second thread's own cells must be filled and merged too: worth it only when
-        // the rows outnumber the cells.
-        const std::size_t half = (rowCount / 2) & ~std::size_t{63};
-        const bool manyRows = request.parallelRows
-                                  ? rowCount >= request.parallelRows
-                                  : rowCount >= ParallelRows && rowCount >= 2 * keyCount;
-        if (manyRows && half > 0 && std::thread::hardware_concurrency() > 1) {
-            TPivotCells second;
-            second.Configure(cube->slots);
-            TPivotRowPass helper(source, domains, request, cube->slots, columnRadix, sinkKey);
-            std::exception_ptr helperError;
-            std::thread worker([&] {
-                try {
-                    second.Resize(keyCount + 1);
-                    helper.Run(half, rowCount, second, nullptr, progress, false, stop);
-                } catch (...) {
-                    helperError = std::current_exception();
-                    stop = true;
-                }
-            });
-            try {
-                raw.Resize(keyCount + 1);
-                main.Run(0, half, raw, nullptr, progress, true, stop);
-            } catch (...) {
-                stop = true;
-                worker.join();
-                throw;
-            }
-            worker.join();
-            if (helperError)
-                std::rethrow_exception(helperError);
-            CheckCancelled(progress);
-            raw.MergeAll(second);
-        } else {
-            raw.Resize(keyCount + 1);
-            main.Run(0, rowCount, raw, nullptr, progress, true, stop);
-        }
-    } else {
-        raw.Resize(1); // cell 0 takes the filtered rows
-        main.Run(0, rowCount, raw, &rawIndex, progress, true, stop);
-    }
+    ReadRows(source, domains, request, cube->slots, keys, raw, rawIndex, progress);
     CheckCancelled(progress);
 
-    // The keys of the axis groups that received rows, in ascending order (the order of
-    // their id tuples).
-    std::vector<std::uint64_t> rowKeys, columnKeys;
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> sparseCells; // (key, raw cell)
-    std::size_t presentCells = 0;
-    if (dense) {
-        std::vector<std::uint8_t> columnPresent(columnRadix);
-        for (std::uint64_t rk = 0; rk < rowRadix; ++rk) {
-            std::size_t inRow = 0;
-            for (std::uint64_t ck = 0; ck < columnRadix; ++ck) {
-                const bool present = raw.Rows(rk * columnRadix + ck) != 0;
-                columnPresent[ck] |= present;
-                inRow += present;
-            }
-            if (inRow)
-                rowKeys.push_back(rk);
-            presentCells += inRow;
-        }
-        for (std::uint64_t ck = 0; ck < columnRadix; ++ck)
-            if (columnPresent[ck])
-                columnKeys.push_back(ck);
-    } else {
-        rawIndex.ForEach([&](std::uint64_t key, std::uint32_t cell) {
-            if (raw.Rows(cell) != 0)
-                sparseCells.emplace_back(key, cell);
-        });
-        std::sort(sparseCells.begin(), sparseCells.end());
-        for (const auto& [key, cell] : sparseCells) {
-            rowKeys.push_back(key / columnRadix);
-            columnKeys.push_back(key % columnRadix);
-        }
-        rowKeys.erase(std::unique(rowKeys.begin(), rowKeys.end()), rowKeys.end());
-        std::sort(columnKeys.begin(), columnKeys.end());
-        columnKeys.erase(std::unique(columnKeys.begin(), columnKeys.end()), columnKeys.end());
-        presentCells = sparseCells.size();
-    }
-    cube->rows = BuildTree(request.rowColumns, rowRadixes, rowKeys);
-    cube->columns = BuildTree(request.columnColumns, columnRadixes, columnKeys);
+    TPresentKeys present(keys, raw, rawIndex);
+    rawIndex = TPivotHashMap{};
+    cube->rows = BuildTree(request.rowColumns, keys.rowRadixes, present.rows);
+    cube->columns = BuildTree(request.columnColumns, keys.columnRadixes, present.columns);
     CheckCancelled(progress);
 
-    const std::uint32_t rowBase = cube->rows.levelStart[cube->rows.Depth()];
-    const std::uint32_t columnBase = cube->columns.levelStart[cube->columns.Depth()];
     const std::size_t rowNodes = cube->rows.NodeCount();
     const std::size_t columnNodes = cube->columns.NodeCount();
-    auto& cells = cube->cells_;
-
-    // An axis of one field on which null does not occur (a customer field), or of no field,
-    // numbers its nodes in the order of its keys, each node at or below its key (the total
-    // takes the place of the absent null). When both axes do, the node cells are made in
-    // the raw cells' own memory, moving each cell down to its node.
-    auto keysDescend = [](const TPivotAxisTree& tree, const std::vector<std::uint64_t>& keys) {
-        return !keys.empty() && (tree.Depth() == 0 || (tree.Depth() == 1 && keys.front() != 0));
-    };
-    if (dense && keysDescend(cube->rows, rowKeys) && keysDescend(cube->columns, columnKeys)) {
+    if (keys.dense && NodesAtOrBelowKeys(cube->rows, present.rows) &&
+        NodesAtOrBelowKeys(cube->columns, present.columns)) {
         cube->dense_ = true;
-        cells = std::move(raw);
-        double* values = cells.Data();
-        const std::size_t width = cells.Width();
-        std::vector<std::uint64_t> columnFrom(columnNodes); // source column of each node
-        for (std::size_t c = 0; c < columnKeys.size(); ++c)
-            columnFrom[columnBase + c] = columnKeys[c];
-        std::vector<double> empty(width);
-        {
-            TPivotCells blank;
-            blank.Configure(cube->slots);
-            blank.Resize(1);
-            std::copy(blank.Cell(0), blank.Cell(0) + width, empty.begin());
-        }
-        for (std::size_t r = 0; r < rowKeys.size(); ++r) {
-            const std::size_t node = rowBase + r;
-            for (std::size_t c = 0; c < columnNodes; ++c) {
-                double* target = values + (node * columnNodes + c) * width;
-                if (c < columnBase) { // the column total: empty until rolled up
-                    std::copy(empty.begin(), empty.end(), target);
-                    continue;
-                }
-                const double* source = values + (rowKeys[r] * columnRadix + columnFrom[c]) * width;
-                if (source != target)
-                    std::copy(source, source + width, target);
-            }
-        }
-        for (std::size_t cell = 0; cell < rowBase * columnNodes; ++cell) // the row total
-            std::copy(empty.begin(), empty.end(), values + cell * width);
-        cells.Resize(rowNodes * columnNodes);
+        cube->cells_ = std::move(raw);
+        MoveCellsToNodes(*cube, cube->cells_, keys, present);
     } else {
-        // Every raw cell that received rows, with the leaf nodes of its row and column groups.
-        std::vector<std::uint32_t> leafRow, leafColumn, rawCell;
-        leafRow.reserve(presentCells);
-        leafColumn.reserve(presentCells);
-        rawCell.reserve(presentCells);
-        if (dense) {
-            // Keys and leaves run in the same order, so leaves are counted, not looked up.
-            std::vector<std::uint32_t> columnLeaf(columnRadix, 0);
-            for (std::size_t i = 0; i < columnKeys.size(); ++i)
-                columnLeaf[columnKeys[i]] = static_cast<std::uint32_t>(columnBase + i);
-            for (std::size_t r = 0; r < rowKeys.size(); ++r) {
-                const std::uint64_t first = rowKeys[r] * columnRadix;
-                for (std::uint64_t ck = 0; ck < columnRadix; ++ck)
-                    if (raw.Rows(first + ck) != 0) {
-                        leafRow.push_back(static_cast<std::uint32_t>(rowBase + r));
-                        leafColumn.push_back(columnLeaf[ck]);
-                        rawCell.push_back(static_cast<std::uint32_t>(first + ck));
-                    }
-            }
-        } else {
-            TPivotHashMap columnLeaf(columnKeys.size());
-            for (std::size_t i = 0; i < columnKeys.size(); ++i)
-                columnLeaf.FindOrInsert(columnKeys[i], static_cast<std::uint32_t>(columnBase + i));
-            std::size_t r = 0;
-            for (const auto& [key, cell] : sparseCells) {
-                while (rowKeys[r] != key / columnRadix)
-                    ++r;
-                leafRow.push_back(static_cast<std::uint32_t>(rowBase + r));
-                leafColumn.push_back(*columnLeaf.Find(key % columnRadix));
-                rawCell.push_back(cell);
-            }
-            sparseCells = {};
-        }
-
-        // Node cells: the leaf cells, then every total merged from its children.
         std::uint64_t nodeCells = 0;
         cube->dense_ = MultiplyChecked(rowNodes, columnNodes, nodeCells) &&
-                       nodeCells <= denseLimit && nodeCells < UINT32_MAX;
-        cells.Configure(cube->slots);
-        if (cube->dense_) {
-            cells.Resize(nodeCells);
-            std::vector<std::uint32_t>& to = leafRow; // reused in place
-            for (std::size_t i = 0; i < to.size(); ++i)
-                to[i] = static_cast<std::uint32_t>(leafRow[i] * columnNodes + leafColumn[i]);
-            cells.CopyCells(raw, rawCell, to);
-        } else {
-            auto& index = cube->sparseIndex_;
-            index = TPivotHashMap(rawCell.size() * 2);
-            auto cellOf = [&](std::uint32_t r, std::uint32_t c) {
-                const auto next = static_cast<std::uint32_t>(cells.Size());
-                const auto cell = index.FindOrInsert(static_cast<std::uint64_t>(r) << 32 | c, next);
-                if (cell == next)
-                    cells.Resize(next + 1);
-                return cell;
-            };
-            for (std::size_t i = 0; i < rawCell.size(); ++i) {
-                for (std::uint32_t r = leafRow[i]; r != UINT32_MAX; r = cube->rows.parent[r])
-                    for (std::uint32_t c = leafColumn[i]; c != UINT32_MAX;
-                         c = cube->columns.parent[c])
-                        cells.Merge(cellOf(r, c), raw, rawCell[i]);
-                if (i % 65536 == 0)
-                    CheckCancelled(progress);
-            }
-        }
+                       nodeCells <= keys.denseLimit && nodeCells < UINT32_MAX;
+        cube->cells_.Configure(cube->slots);
+        CopyCellsToNodes(*cube, cube->cells_, raw, keys, present, cube->dense_, cube->sparseIndex_,
+                         progress);
         raw.Clear();
     }
     if (cube->dense_) {
         // Column totals within each leaf row, then row totals from whole child rows; both
         // trees number parents before children, so walking backwards completes children
         // before they are added to their parent.
+        const std::size_t firstLeafRow = cube->rows.levelStart[cube->rows.Depth()];
         if (columnNodes > 1)
-            cells.RollUpColumns(rowBase, rowNodes, columnNodes, cube->columns.parent.data());
-        cells.RollUpRows(rowNodes, columnNodes, cube->rows.parent.data());
+            cube->cells_.RollUpColumns(firstLeafRow, rowNodes, columnNodes,
+                                       cube->columns.parent.data());
+        cube->cells_.RollUpRows(rowNodes, columnNodes, cube->rows.parent.data());
     }
     if (progress)
         progress->Report(1.0);

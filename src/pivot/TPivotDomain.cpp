@@ -103,20 +103,21 @@ TPivotDomain::TPivotDomain(const TPivotColumn& column, std::size_t rowCount)
         findCode_ = column.findCode;
         const std::size_t size = column.dictionarySize;
         cardinality_ = static_cast<std::uint32_t>(size + 1);
-        occurs_.assign(cardinality_ / 64 + 1, 0);
+        // A byte per id while reading the rows (plain stores), bits to keep.
+        std::vector<std::uint8_t> present(cardinality_, 0);
         const std::uint32_t* codes = column.codes.data();
-        auto mark = [&](std::uint32_t code) {
-            const std::uint32_t id = code < size ? code + 1 : NullId;
-            occurs_[id >> 6] |= std::uint64_t{1} << (id & 63);
-        };
+        const auto last = static_cast<std::uint32_t>(size);
         if (column.nullBits.empty()) {
             for (std::size_t row = 0; row < rowCount; ++row)
-                mark(codes[row]);
+                present[codes[row] < last ? codes[row] + 1 : NullId] = 1;
         } else {
             for (std::size_t row = 0; row < rowCount; ++row)
-                mark(column.IsNull(row) ? static_cast<std::uint32_t>(size) : codes[row]);
+                present[column.IsNull(row) || codes[row] >= last ? NullId : codes[row] + 1] = 1;
         }
-        hasNull = occurs_[0] & 1u;
+        occurs_.assign(cardinality_ / 64 + 1, 0);
+        for (std::uint32_t id = 0; id < cardinality_; ++id)
+            occurs_[id >> 6] |= std::uint64_t{present[id]} << (id & 63);
+        hasNull = present[NullId];
         distinctCount_ = 0;
         for (const std::uint64_t word : occurs_)
             distinctCount_ += static_cast<std::size_t>(std::popcount(word));
@@ -133,61 +134,14 @@ TPivotDomain::TPivotDomain(const TPivotColumn& column, std::size_t rowCount)
         break;
     }
     case TPivotStorage::pstInt32:
-    case TPivotStorage::pstInt64:
-    case TPivotStorage::pstUInt8: {
-        auto valueAt = [&](std::size_t row) -> std::int64_t {
-            switch (storage_) {
-            case TPivotStorage::pstInt32:
-                return column.int32Values[row];
-            case TPivotStorage::pstUInt8:
-                return column.uint8Values[row];
-            default:
-                return column.int64Values[row];
-            }
-        };
-        std::int64_t lo = std::numeric_limits<std::int64_t>::max();
-        std::int64_t hi = std::numeric_limits<std::int64_t>::min();
-        ForEachNonNull(column, rowCount, [&](std::size_t row) {
-            const auto v = valueAt(row);
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        });
-        hasNull = false;
-        if (lo <= hi && static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) <
-                            static_cast<std::uint64_t>(LookupTableRange)) {
-            lutMin_ = lo;
-            std::vector<std::uint8_t> present(static_cast<std::size_t>(hi - lo + 1));
-            ForEachNonNull(column, rowCount,
-                           [&](std::size_t row) { present[valueAt(row) - lo] = 1; });
-            std::vector<std::uint32_t> lut(present.size(), 0);
-            for (std::size_t i = 0; i < present.size(); ++i)
-                if (present[i]) {
-                    integers_.push_back(lo + static_cast<std::int64_t>(i));
-                    lut[i] = static_cast<std::uint32_t>(integers_.size());
-                }
-            // Years, months, small codes: every value of the range occurs, and the id is
-            // the value's offset, without a table.
-            contiguous_ = integers_.size() == present.size();
-            if (!contiguous_)
-                lut_ = std::move(lut);
-        } else if (lo <= hi) {
-            TPivotHashMap seen;
-            ForEachNonNull(column, rowCount, [&](std::size_t row) {
-                seen.FindOrInsert(static_cast<std::uint64_t>(valueAt(row)), 0);
-            });
-            seen.ForEach([&](std::uint64_t key, std::uint32_t) {
-                integers_.push_back(static_cast<std::int64_t>(key));
-            });
-            std::sort(integers_.begin(), integers_.end());
-            hash_ = TPivotHashMap(integers_.size());
-            for (std::size_t i = 0; i < integers_.size(); ++i)
-                hash_.FindOrInsert(static_cast<std::uint64_t>(integers_[i]),
-                                   static_cast<std::uint32_t>(i + 1));
-        }
-        cardinality_ = static_cast<std::uint32_t>(integers_.size() + 1);
-        distinctCount_ = integers_.size();
+        BuildIntegers(column, column.int32Values.data(), rowCount);
         break;
-    }
+    case TPivotStorage::pstInt64:
+        BuildIntegers(column, column.int64Values.data(), rowCount);
+        break;
+    case TPivotStorage::pstUInt8:
+        BuildIntegers(column, column.uint8Values.data(), rowCount);
+        break;
     case TPivotStorage::pstDouble: {
         TPivotHashMap seen;
         ForEachNonNull(column, rowCount, [&](std::size_t row) {
@@ -215,6 +169,59 @@ TPivotDomain::TPivotDomain(const TPivotColumn& column, std::size_t rowCount)
     hasNull_ = hasNull;
     if (hasNull)
         ++distinctCount_;
+}
+
+template <class T>
+void TPivotDomain::BuildIntegers(const TPivotColumn& column, const T* values,
+                                 std::size_t rowCount) {
+    // Plain loops when the column has no nulls: they vectorise.
+    auto forEachValue = [&](auto&& f) {
+        if (column.nullBits.empty()) {
+            for (std::size_t row = 0; row < rowCount; ++row)
+                f(values[row]);
+        } else {
+            for (std::size_t row = 0; row < rowCount; ++row)
+                if (!column.IsNull(row))
+                    f(values[row]);
+        }
+    };
+    T lo = std::numeric_limits<T>::max(), hi = std::numeric_limits<T>::lowest();
+    forEachValue([&](T v) {
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    });
+    const bool found = lo <= hi; // some row holds a value
+    if (found && static_cast<std::uint64_t>(static_cast<std::int64_t>(hi)) -
+                         static_cast<std::uint64_t>(static_cast<std::int64_t>(lo)) <
+                     static_cast<std::uint64_t>(LookupTableRange)) {
+        lutMin_ = static_cast<std::int64_t>(lo);
+        std::vector<std::uint8_t> present(static_cast<std::size_t>(hi - lo) + 1);
+        forEachValue([&](T v) { present[static_cast<std::size_t>(v - lo)] = 1; });
+        std::vector<std::uint32_t> lut(present.size(), 0);
+        for (std::size_t i = 0; i < present.size(); ++i)
+            if (present[i]) {
+                integers_.push_back(lutMin_ + static_cast<std::int64_t>(i));
+                lut[i] = static_cast<std::uint32_t>(integers_.size());
+            }
+        // Years, months, small codes: every value of the range occurs, and the id is the
+        // value's offset, without a table.
+        contiguous_ = integers_.size() == present.size();
+        if (!contiguous_)
+            lut_ = std::move(lut);
+    } else if (found) {
+        TPivotHashMap seen;
+        forEachValue([&](T v) { seen.FindOrInsert(static_cast<std::uint64_t>(v), 0); });
+        seen.ForEach([&](std::uint64_t key, std::uint32_t) {
+            integers_.push_back(static_cast<std::int64_t>(key));
+        });
+        std::sort(integers_.begin(), integers_.end());
+        hash_ = TPivotHashMap(integers_.size());
+        for (std::size_t i = 0; i < integers_.size(); ++i)
+            hash_.FindOrInsert(static_cast<std::uint64_t>(integers_[i]),
+                               static_cast<std::uint32_t>(i + 1));
+    }
+    cardinality_ = static_cast<std::uint32_t>(integers_.size() + 1);
+    distinctCount_ = integers_.size();
 }
 
 void TPivotDomain::IndexTexts(const std::vector<std::string_view>& texts) {

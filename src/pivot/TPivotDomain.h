@@ -58,6 +58,8 @@ private:
     std::uint32_t NumberId(double value) const;
     std::uint32_t IntegerId(std::int64_t value) const;
     std::optional<std::uint32_t> TextId(std::string_view text) const;
+    template <class T>
+    void BuildIntegers(const TPivotColumn& column, const T* values, std::size_t rowCount);
     void IndexTexts(const std::vector<std::string_view>& texts);
     void ClearNulls(const TPivotColumn& column, std::size_t begin, std::size_t count,
                     std::uint32_t* out) const;
