@@ -27,7 +27,7 @@ inline std::unique_ptr<TQBSelectParser> MakeParser(std::uint8_t options) {
     if (options & 0x01) {
         auto ib = std::make_unique<TQBIBSelectParser>();
         ib->SetDialect((options & 0x02) ? qibDialect1 : qibDialect3);
-        ib->SetServer(static_cast<TQBIBSQLServer>((options >> 2) % 3));
+        ib->SetServer(static_cast<TQBIBSQLServer>(((options >> 2) & 3) % 3));
         parser = std::move(ib);
     } else {
         parser = std::make_unique<TQBSelectParser>();

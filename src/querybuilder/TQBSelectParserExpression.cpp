@@ -12,7 +12,7 @@ constexpr TQBTokenKind kOperatorKinds = qtkArithmetic | qtkComparison | qtkSymbo
 constexpr TQBTokenKind kImplicitAliasKinds = 0x243F;
 
 bool IsOneOf(std::string_view token, TQBTokenKind kind, const char* chars) {
-    return token.size() == 1 && !(kind & (qtkString | qtkIdentifier)) &&
+    return token.size() == 1 && token[0] != '\0' && !(kind & (qtkString | qtkIdentifier)) &&
            std::strchr(chars, token[0]) != nullptr;
 }
 
@@ -147,6 +147,10 @@ TQBTableDef* TQBSelectParser::ParseExpression(TQBFunctionDef& node, int flags,
             }
             if (aliasExpected) {
                 alias = TokenValue();
+                if (alias.empty()) {
+                    FState = psError; // a name cannot be empty, not even in quotes
+                    return nullptr;
+                }
                 aliasRead = true;
                 aliasExpected = false;
                 NextToken();
@@ -202,7 +206,9 @@ TQBTableDef* TQBSelectParser::ParseExpression(TQBFunctionDef& node, int flags,
                 kind = qekExpression;
                 node.SetKind(kind);
             }
-            if (!text.empty() && NeedSpace(previous, Tok(), tokenKind, previousKind))
+            // The function name is written in front of the text, so it counts as written.
+            if ((!text.empty() || !functionName.empty()) &&
+                NeedSpace(previous, Tok(), tokenKind, previousKind))
                 text += ' ';
             text += NormalisedToken();
         }

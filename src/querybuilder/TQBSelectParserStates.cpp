@@ -255,6 +255,10 @@ void TQBSelectParser::ParseTableRef() {
         FState = psError;
         return;
     }
+    if (TokenValue().empty()) {
+        FState = psError;
+        return;
+    }
     auto temp = std::make_unique<TQBTableDef>();
     temp->SetParser(this);
     temp->SetTableName(TokenValue());
@@ -288,6 +292,10 @@ void TQBSelectParser::ParseTableRef() {
         }
     }
     if (Kind() & qtkIdentifier) {
+        if (TokenValue().empty()) {
+            FState = psError; // a name cannot be empty, not even in quotes
+            return;
+        }
         temp->SetAlias(TokenValue());
         explicitAlias = true;
         NextToken();
@@ -325,17 +333,22 @@ void TQBSelectParser::ParseProcParams(TQBTableDef& table) {
             isParameter = true;
             NextToken();
         }
-        TQBFieldDef& argument = table.Fields().Add();
+        // Read as a plain node, so that a dotted name keeps its qualifier.
+        TQBFunctionDef node;
+        node.SetParser(this);
         const long argumentStart = FScanner->TokenNumber();
-        ParseExpression(argument, 0, {"NULL"}, 0);
+        ParseExpression(node, 0, {"NULL"}, 0);
         if (FState == psError)
             return;
-        if (isParameter &&
-            (argument.Kind() != qekField || FScanner->TokenNumber() != argumentStart + 1)) {
-            // A parameter reference is ":" and one name.
+        const long argumentTokens = FScanner->TokenNumber() - argumentStart;
+        if (argumentTokens == 0 ||
+            (isParameter && (node.Kind() != qekField || argumentTokens != 1))) {
+            // An argument cannot be empty; a parameter reference is ":" and one name.
             FState = psError;
             return;
         }
+        TQBFieldDef& argument = table.Fields().Add();
+        argument.Assign(node);
         argument.FParamType = qptInput;
         argument.FAlias.clear();
         const std::string& text = argument.Text();
@@ -348,9 +361,13 @@ void TQBSelectParser::ParseProcParams(TQBTableDef& table) {
             std::from_chars(text.data(), text.data() + text.size(), number);
             argument.FValue = number;
             argument.FDataType = qdtInteger;
-        } else {
+        } else if (argument.Kind() == qekString) {
             argument.FValue = text;
-            argument.FDataType = argument.Kind() == qekString ? qdtString : qdtUnknown;
+            argument.FDataType = qdtString;
+        } else {
+            // Names, calls and expressions are kept as the SQL that writes them.
+            argument.FValue = node.GetSQL();
+            argument.FDataType = qdtUnknown;
         }
         if (IsDelimiterToken(','))
             NextToken();
@@ -533,9 +550,14 @@ void TQBSelectParser::ReadOrderByList() {
     for (;;) {
         if (AtEnd() || (entry.empty() && (Kind() & qtkKeyword)))
             break;
-        if (Kind() & (qtkIdentifier | qtkString))
-            entry += TokenValue();
-        else if (const char q = FScanner->TokenQuote(); q != 0)
+        if (Kind() & (qtkIdentifier | qtkString)) {
+            const std::string value = TokenValue();
+            if (value.empty()) {
+                FState = psError; // a name cannot be empty, not even in quotes
+                return;
+            }
+            entry += value;
+        } else if (const char q = FScanner->TokenQuote(); q != 0)
             entry += QuoteWith(TokenValue(), q, FScanner->ClosingQuote(q));
         else
             entry += Tok();

@@ -214,7 +214,12 @@ std::string TQBOrderByItems::GetSQL() const {
         }
         if (Direction(i) == qsdDescending)
             entry += " DESC";
-        entries.push_back(std::move(entry));
+        // Entries that come out alike (their qualifiers named no table) are written once.
+        bool written = false;
+        for (const std::string& earlier : entries)
+            written = written || earlier == entry;
+        if (!written)
+            entries.push_back(std::move(entry));
     }
     return ClauseText(parser, "ORDER", entries);
 }
