@@ -4,7 +4,11 @@
 #include "pivot/TPivotError.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
 
 namespace orv::pivot {
 namespace {
@@ -189,6 +193,68 @@ TEST(PivotEngineFilterTest, ValueFilterLooksUpEachShownValueOnce) {
     const auto result = engine.Compute(definition);
     EXPECT_EQ(result->Value(0, 0, 0), Values * (Values - 1) / 2.0 - 7);
     EXPECT_LT(reads, 4u * Values);
+}
+
+// Thousands of groups sorted by their sums, with many equal sums, negative ones, zero and
+// groups without a sum (only null values): equal sums keep value order, groups without a
+// sum come first when ascending and last when descending, and top values keep the first.
+TEST(PivotEngineSortTest, ManyGroupsSortBySummaryLikeAPlainSort) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    constexpr int Groups = 3000;
+    std::mt19937 rng(11);
+    std::vector<TTestTable::TText> keys;
+    std::vector<TTestTable::TReal> values;
+    std::map<std::string, std::pair<double, int>> sums; // sum and non-null count per key
+    const std::vector<TTestTable::TReal> choices{-2.5, -1, 0, 1, 1, 3.25, std::nullopt};
+    for (int row = 0; row < 4 * Groups; ++row) {
+        char name[8];
+        std::snprintf(name, sizeof name, "k%04d", static_cast<int>(rng() % Groups));
+        const auto value = choices[rng() % choices.size()];
+        keys.push_back(name);
+        values.push_back(value);
+        auto& [sum, count] = sums[name];
+        sum += value.value_or(0);
+        count += value ? 1 : 0;
+    }
+    TTestTable table;
+    table.AddText("Key", keys);
+    table.AddReal("Value", values);
+    const TPivotSource source = table.Source();
+    TPivotDefinition definition = TPivotDefinition::FromSource(source);
+    definition.MoveField("Key", TPivotArea::pvaRow, 0);
+    definition.MoveField("Value", TPivotArea::pvaData, 0);
+    TPivotField& key = *definition.FindField("Key");
+    key.sortBySummaryField = "Value";
+
+    std::vector<std::string> ascending;
+    for (const auto& [name, sum] : sums)
+        ascending.push_back(name);
+    std::stable_sort(ascending.begin(), ascending.end(), [&](const auto& a, const auto& b) {
+        const auto& [sa, na] = sums[a];
+        const auto& [sb, nb] = sums[b];
+        if ((na > 0) != (nb > 0))
+            return nb > 0;
+        return na > 0 && sa < sb;
+    });
+    ASSERT_GE(ascending.size(), 2048u); // enough groups for the radix sort
+
+    TPivotEngine engine(source, {});
+    for (const auto order : {TPivotSortOrder::psoAscending, TPivotSortOrder::psoDescending}) {
+        key.sortOrder = order;
+        std::vector<std::string> expected = ascending;
+        if (order == TPivotSortOrder::psoDescending)
+            std::reverse(expected.begin(), expected.end());
+        for (const int top : {0, 5}) {
+            key.topValueCount = top;
+            key.showOthers = true;
+            const auto result = engine.Compute(definition);
+            const TPivotAxis& rows = result->Rows();
+            const std::size_t shown = top ? top : expected.size();
+            ASSERT_EQ(rows.ItemCount(), shown + (top ? 1 : 0) + 1);
+            for (std::size_t i = 0; i < shown; ++i)
+                ASSERT_EQ(rows.Caption(i), expected[i]) << "item " << i << " top " << top;
+        }
+    }
 }
 
 TEST(PivotSummaryTextTest, StoredTextsReadBackAndUnknownTextsReadAsCount) {
