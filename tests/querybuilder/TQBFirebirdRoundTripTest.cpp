@@ -14,6 +14,12 @@
 #include <string>
 #include <vector>
 
+// The embedded engine keeps some allocations (big-number, Unicode and character-set state) until
+// the process ends; the leak checker of the sanitizer build is told about them here.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libtommath\nleak:libfbclient\nleak:libEngine12\nleak:libicuuc\nleak:iconv_open\n";
+}
+
 namespace orv::qb {
 namespace {
 
