@@ -100,7 +100,10 @@ void TQBSelectParser::Parse() {
         }
     }
     if (FState == psError) {
-        const int code = FPresetErrorCode != 0 ? FPresetErrorCode : DefaultErrorCode(Tok());
+        // An empty quoted name is a token too: only the real end is an unexpected end.
+        const int code = FPresetErrorCode != 0         ? FPresetErrorCode
+                         : (Tok().empty() && !AtEnd()) ? 1
+                                                       : DefaultErrorCode(Tok());
         ReportError(code, Tok(), FScanner->Column(), FScanner->Line());
     }
 }

@@ -153,7 +153,20 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"OpenParenthesis", "SELECT (A FROM T", 2, "", 1, 17},
         TErrorCase{"OpenConditionBracket", "SELECT A FROM T WHERE (a = 1", 2, "", 1, 29},
         TErrorCase{"InWithoutList", "SELECT A FROM T WHERE x IN 5", 1, "5", 1, 28},
-        TErrorCase{"DanglingDot", "SELECT A FROM T ORDER BY T.", 2, "", 1, 28}),
+        TErrorCase{"DanglingDot", "SELECT A FROM T ORDER BY T.", 2, "", 1, 28},
+        TErrorCase{"DanglingDotInSelectList", "SELECT c. FROM t", 1, "FROM", 1, 11},
+        TErrorCase{"UnknownOperatorWords", "SELECT A FROM T WHERE x IS 5", 1, "5", 1, 28},
+        TErrorCase{"OperatorCutShort", "SELECT A FROM T WHERE x IS", 2, "", 1, 27},
+        TErrorCase{"MissingConnector", "SELECT A FROM T WHERE a = 1 b = 2", 1, "=", 1, 31},
+        TErrorCase{"DanglingConnector", "SELECT A FROM T WHERE a = 1 AND", 2, "", 1, 32},
+        TErrorCase{"StrayToken", "SELECT A FROM T WHERE , a = 1", 1, ",", 1, 23},
+        TErrorCase{"SubselectWithoutParentheses", "SELECT A FROM T WHERE x = SELECT 1", 1, "SELECT",
+                   1, 27},
+        TErrorCase{"UnclosedSubselect", "SELECT A FROM T WHERE x IN (SELECT y FROM u", 2, "", 1,
+                   44},
+        TErrorCase{"EmptyProcedureArgument", "SELECT A FROM P(1,,2) Q", 1, ",", 1, 19},
+        TErrorCase{"ParameterIsOneName", "SELECT A FROM P(::x) Q", 1, ")", 1, 20},
+        TErrorCase{"EmptyQuotedAlias", "SELECT A FROM T \"\"", 1, "", 1, 18}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ParserErrors, HandlerReceivesTheErrorInsteadOfAnException) {
