@@ -117,6 +117,7 @@ public:
         std::unique_ptr<T> owned = std::move(FItems[index]);
         FItems.erase(FItems.begin() + index);
         Detach(*owned);
+        Extracted(*owned);
         Changed();
         return owned;
     }
@@ -134,6 +135,7 @@ public:
         for (auto& item : FItems)
             Detach(*item);
         FItems.clear();
+        AllDeleted();
         Changed();
     }
     // Takes every item out without the deletion cascades; the caller owns them.
@@ -142,8 +144,10 @@ public:
         FItems.clear();
         for (auto& item : items)
             Detach(*item);
-        if (!items.empty())
+        if (!items.empty()) {
+            AllDeleted();
             Changed();
+        }
         return items;
     }
     void Move(int from, int to) {
@@ -162,6 +166,9 @@ protected:
     virtual std::unique_ptr<T> CreateItem() { return std::make_unique<T>(); }
     virtual void Inserted(T&) {}
     virtual void Deleting(T&) {}
+    // After an item was taken out, or all of them: links that others keep to them must go.
+    virtual void Extracted(T&) {}
+    virtual void AllDeleted() {}
 
     std::vector<std::unique_ptr<T>> FItems;
 };

@@ -377,6 +377,20 @@ void TQBTableDefs::Deleting(TQBTableDef& table) {
                 group->Delete(i);
 }
 
+void TQBTableDefs::Extracted(TQBTableDef& table) {
+    if (TQBSelectParser* parser = Parser())
+        parser->Joins().Unbind(&table);
+}
+
+void TQBTableDefs::AllDeleted() {
+    if (TQBSelectParser* parser = Parser())
+        for (const auto& join : parser->Joins()) {
+            join->LeftTableDef = nullptr;
+            join->RightTableDef = nullptr;
+            join->PreferredTableDef = nullptr;
+        }
+}
+
 void TQBTableDefs::AbsorbTableFields(TQBTableDef& table,
                                      const std::vector<std::string>& columnNames) {
     TQBTableDef* pseudo = nullptr;

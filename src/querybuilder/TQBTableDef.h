@@ -77,6 +77,8 @@ public:
 protected:
     void Updated() override;
     void Deleting(TQBTableDef& table) override;
+    void Extracted(TQBTableDef& table) override;
+    void AllDeleted() override;
 };
 
 } // namespace orv::qb

@@ -143,6 +143,14 @@ TEST(Joins, BindingFailsForUnknownTables) {
         }
         *name = saved;
     }
+
+    // Dropping every table leaves the join unbound, written by its stored names.
+    join.LeftField = "X";
+    join.RightField = "Y";
+    parser.Tables().DeleteAll();
+    EXPECT_EQ(join.LeftTableDef, nullptr);
+    EXPECT_EQ(join.RightTableDef, nullptr);
+    EXPECT_EQ(join.GetSQL(), "(A.X=B.Y)");
 }
 
 TEST(Joins, CaseSensitiveNamesInDialect3) {
