@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <time.h>
 #include <vector>
 
 using namespace orv::pivot;
@@ -43,6 +44,19 @@ double Milliseconds(const std::function<void()>& work) {
     work();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
+}
+
+// Processor time of the calling thread: what a layout costs without the waits for a core
+// that a busy machine adds to the elapsed time (layouts run on one thread).
+double ThreadMilliseconds(const std::function<void()>& work) {
+    auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
+    const double start = now();
+    work();
+    return now() - start;
 }
 
 double LoadAverage() {
@@ -241,23 +255,25 @@ void RunCube(std::size_t rows, int runs, int onlyTask, const std::string& csvDir
         for (const TChange& change : Changes(task)) {
             // From the task's own layout to the changed one each time: the change is timed,
             // going back is not.
-            std::vector<double> times;
+            std::vector<double> times, processor;
             bool aggregated = false;
             for (int run = 0; run < runs; ++run) {
                 engine.Compute(task.definition);
-                times.push_back(Milliseconds([&] { engine.Compute(change.other); }));
+                processor.push_back(ThreadMilliseconds(
+                    [&] { times.push_back(Milliseconds([&] { engine.Compute(change.other); })); }));
                 aggregated = aggregated || engine.LastComputeAggregated();
             }
-            const TTimes t = Summarise(times);
-            char line[160];
-            std::snprintf(line, sizeof line, "%-32s %-18s %9.2f %9.2f %9.2f%s", task.name,
-                          change.name, t.median, t.min, t.max,
+            const TTimes t = Summarise(times), p = Summarise(processor);
+            char line[200];
+            std::snprintf(line, sizeof line, "%-32s %-18s %9.2f %9.2f %9.2f %9.2f%s", task.name,
+                          change.name, t.median, t.min, t.max, p.median,
                           aggregated ? "  (read the rows again!)" : "");
             relayoutLines.emplace_back(line);
         }
     }
-    std::printf("\nre-layout after a presentation change (ms)\n%-32s %-18s %9s %9s %9s\n", "task",
-                "change", "median", "min", "max");
+    std::printf("\nre-layout after a presentation change (ms; cpu: processor time, median)\n"
+                "%-32s %-18s %9s %9s %9s %9s\n",
+                "task", "change", "median", "min", "max", "cpu");
     for (const auto& line : relayoutLines)
         std::printf("%s\n", line.c_str());
     std::printf("load average after: %.2f\n", LoadAverage());

@@ -56,22 +56,6 @@ void TPivotCells::Clear() {
     values_ = {};
 }
 
-TPivotAccumulator TPivotCells::Accumulator(std::size_t cell, std::size_t slot) const {
-    const double* c = Cell(cell);
-    const TSlotOffsets& o = offsets_[slot];
-    TPivotAccumulator acc;
-    acc.count = c[o.count >= 0 ? o.count : 0];
-    if (o.sum >= 0)
-        acc.sum = c[o.sum];
-    if (o.sumSq >= 0)
-        acc.sumSq = c[o.sumSq];
-    if (o.min >= 0) {
-        acc.min = c[o.min];
-        acc.max = c[o.max];
-    }
-    return acc;
-}
-
 void TPivotCells::Combine(double* __restrict into, const double* __restrict from,
                           std::size_t count) const {
     if (additive_) {

@@ -40,7 +40,22 @@ public:
     double Rows(std::size_t cell) const { return values_[cell * width_]; }
     // The numbers of a cell no row fell into (Width() of them).
     const double* EmptyCell() const { return empty_.data(); }
-    TPivotAccumulator Accumulator(std::size_t cell, std::size_t slot) const;
+    // Read for every group a sort or a layout looks at: kept inline.
+    TPivotAccumulator Accumulator(std::size_t cell, std::size_t slot) const {
+        const double* c = Cell(cell);
+        const TSlotOffsets& o = offsets_[slot];
+        TPivotAccumulator acc;
+        acc.count = c[o.count >= 0 ? o.count : 0];
+        if (o.sum >= 0)
+            acc.sum = c[o.sum];
+        if (o.sumSq >= 0)
+            acc.sumSq = c[o.sumSq];
+        if (o.min >= 0) {
+            acc.min = c[o.min];
+            acc.max = c[o.max];
+        }
+        return acc;
+    }
 
     // Adds every cell of `other` (same layout and size) into this.
     void MergeAll(const TPivotCells& other);

@@ -53,9 +53,26 @@ public:
     std::vector<TPivotDataSlot> slots;
 
     // Cell index of a node pair, or none when no row falls into it.
-    std::optional<std::size_t> CellIndex(std::uint32_t rowNode, std::uint32_t columnNode) const;
+    std::optional<std::size_t> CellIndex(std::uint32_t rowNode, std::uint32_t columnNode) const {
+        std::size_t cell;
+        if (dense_) {
+            cell = static_cast<std::size_t>(rowNode) * columns.NodeCount() + columnNode;
+        } else {
+            const auto* found =
+                sparseIndex_.Find(static_cast<std::uint64_t>(rowNode) << 32 | columnNode);
+            if (!found)
+                return std::nullopt;
+            cell = *found;
+        }
+        if (cells_.Rows(cell) == 0)
+            return std::nullopt;
+        return cell;
+    }
     TPivotAccumulator Accumulator(std::uint32_t rowNode, std::uint32_t columnNode,
-                                  std::size_t slot) const;
+                                  std::size_t slot) const {
+        const auto cell = CellIndex(rowNode, columnNode);
+        return cell ? cells_.Accumulator(*cell, slot) : TPivotAccumulator{};
+    }
     const TPivotCells& Cells() const { return cells_; }
     bool IsDense() const { return dense_; }
     std::size_t MemoryBytes() const;

@@ -69,23 +69,28 @@ void SortKeys(std::vector<TSortKey>& keys, std::vector<TSortKey>& scratch, bool 
             std::sort(keys.begin(), keys.end(), less);
         return;
     }
-    // Counts of every byte in one reading; a byte alike in every key takes no pass.
-    std::vector<std::array<std::uint32_t, 256>> counts(8);
+    // Digits of 11 bits (six cover the summary), counted in one reading; a digit alike in
+    // every key takes no pass (the low bits of rounded summaries, the sign and exponent of
+    // summaries of one magnitude).
+    constexpr int DigitBits = 11, Digits = 6;
+    constexpr std::uint64_t DigitMask = (1u << DigitBits) - 1;
+    std::vector<std::array<std::uint32_t, 1u << DigitBits>> counts(Digits);
     for (auto& c : counts)
         c.fill(0);
     for (const TSortKey& key : keys)
-        for (int b = 0; b < 8; ++b)
-            ++counts[b][(key.summary >> (8 * b)) & 0xff];
+        for (int d = 0; d < Digits; ++d)
+            ++counts[d][(key.summary >> (DigitBits * d)) & DigitMask];
     scratch.resize(keys.size());
-    for (int b = 0; b < 8; ++b) {
-        auto& c = counts[b];
-        if (c[(keys.front().summary >> (8 * b)) & 0xff] == keys.size())
+    for (int d = 0; d < Digits; ++d) {
+        auto& c = counts[d];
+        const int shift = DigitBits * d;
+        if (c[(keys.front().summary >> shift) & DigitMask] == keys.size())
             continue;
         std::uint32_t position = 0;
         for (auto& n : c)
             position += std::exchange(n, position);
         for (const TSortKey& key : keys)
-            scratch[c[(key.summary >> (8 * b)) & 0xff]++] = key;
+            scratch[c[(key.summary >> shift) & DigitMask]++] = key;
         keys.swap(scratch);
     }
     if (descending)
