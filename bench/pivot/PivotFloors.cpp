@@ -64,36 +64,35 @@ double FloorRegionCountryYear(const TFloorColumns& c) {
 double FloorCustomerYear(const TFloorColumns& c) {
     const std::size_t customers = c.customer->dictionarySize;
     const std::size_t years = static_cast<std::size_t>(c.years);
-    std::vector<double> amounts(customers * years), quantities(customers * years);
-    std::vector<std::uint32_t> counts(customers * years);
+    // One record per cell, so that a row's three updates share a cache line.
+    struct TCell {
+        double amount = 0, quantity = 0;
+        std::uint64_t count = 0;
+    };
+    std::vector<TCell> cells(customers * years);
     const std::uint32_t* customer = c.customer->codes.data();
     const std::int32_t* year = c.year->int32Values.data();
     const std::int32_t* quantity = c.quantity->int32Values.data();
     const double* amount = c.amount->doubleValues.data();
     const std::int32_t firstYear = c.firstYear;
     for (std::size_t i = 0; i < c.rows; ++i) {
-        const std::size_t cell =
-            customer[i] * years + static_cast<std::size_t>(year[i] - firstYear);
-        amounts[cell] += amount[i];
-        quantities[cell] += quantity[i];
-        ++counts[cell];
+        TCell& cell = cells[customer[i] * years + static_cast<std::size_t>(year[i] - firstYear)];
+        cell.amount += amount[i];
+        cell.quantity += quantity[i];
+        ++cell.count;
     }
 
-    std::vector<double> customerAmount(customers), customerQuantity(customers);
-    std::vector<std::uint32_t> customerCount(customers);
-    std::vector<double> yearAmount(years), yearQuantity(years);
-    std::vector<std::uint32_t> yearCount(years);
+    std::vector<TCell> customerTotal(customers), yearTotal(years);
     double grand = 0;
     for (std::size_t k = 0; k < customers; ++k)
         for (std::size_t y = 0; y < years; ++y) {
-            const std::size_t cell = k * years + y;
-            customerAmount[k] += amounts[cell];
-            customerQuantity[k] += quantities[cell];
-            customerCount[k] += counts[cell];
-            yearAmount[y] += amounts[cell];
-            yearQuantity[y] += quantities[cell];
-            yearCount[y] += counts[cell];
-            grand += amounts[cell];
+            const TCell& cell = cells[k * years + y];
+            for (TCell* total : {&customerTotal[k], &yearTotal[y]}) {
+                total->amount += cell.amount;
+                total->quantity += cell.quantity;
+                total->count += cell.count;
+            }
+            grand += cell.amount;
         }
     return grand;
 }
