@@ -1,8 +1,7 @@
 #pragma once
 
 #include "pivot/TPivotDefinition.h"
-#include "pivot/TPivotDisplayFormat.h"
-#include "pivot/TPivotSource.h"
+#include "pivot/TPivotEngine.h"
 
 #include <QString>
 #include <cstdint>
@@ -18,12 +17,12 @@ struct TPivotFieldValue {
     bool shown = true; // passes the field's current value filter
 };
 
-// The values that occur in a column, in the field's ascending group order (null first,
-// text by the locale's collation), labelled as the grid labels groups; `shown` follows the
-// field's value filter. One pass over the column.
-std::vector<TPivotFieldValue> ListFieldValues(const pivot::TPivotSource& source,
-                                              const pivot::TPivotField& field,
-                                              const pivot::TPivotNumberSymbols& symbols);
+// The values that occur in a field's column, in ascending group order (null first, text by
+// the locale's collation), labelled as the grid labels groups; `shown` follows the field's
+// value filter. Read from the groups the engine keeps for the column, so opening a filter
+// does not read the rows again. Throws TPivotError for an unknown column.
+std::vector<TPivotFieldValue> ListFieldValues(pivot::TPivotEngine& engine,
+                                              const pivot::TPivotField& field);
 
 // The label of the null value, which groups show as an empty header.
 QString BlankValueLabel();

@@ -519,8 +519,7 @@ void TPivotGrid::ShowFilterPopup(int field) {
     const pivot::TPivotField& target = definition_.fields[static_cast<std::size_t>(field)];
     std::vector<TPivotFieldValue> values;
     try {
-        values = ListFieldValues(engine_->Source(), target,
-                                 result_ ? result_->Symbols() : pivot::NumberSymbolsFromLocale());
+        values = ListFieldValues(*engine_, target);
     } catch (const std::exception& error) {
         ReportUserError(QString::fromUtf8(error.what()));
         return;

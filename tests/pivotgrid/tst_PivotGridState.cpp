@@ -158,11 +158,12 @@ void TstPivotGridState::filterListsTheValuesTheRowsHold() {
     };
     column.dictionarySize = 3;
 
+    orv::pivot::TPivotEngine engine(source);
     orv::pivot::TPivotField field;
     field.columnName = "Region";
     auto labels = [&] {
         QStringList result;
-        for (const auto& value : ListFieldValues(source, field, {}))
+        for (const auto& value : ListFieldValues(engine, field))
             result << value.label + (value.shown ? "" : " (hidden)");
         return result;
     };
@@ -170,7 +171,7 @@ void TstPivotGridState::filterListsTheValuesTheRowsHold() {
     field.shownValues = std::vector<TPivotValue>{std::string("South"), std::monostate{}};
     QCOMPARE(labels(), (QStringList{BlankValueLabel(), "North (hidden)", "South"}));
     field.columnName = "Ghost";
-    QVERIFY_THROWS_EXCEPTION(orv::pivot::TPivotError, ListFieldValues(source, field, {}));
+    QVERIFY_THROWS_EXCEPTION(orv::pivot::TPivotError, ListFieldValues(engine, field));
 }
 
 QTEST_MAIN(TstPivotGridState)
