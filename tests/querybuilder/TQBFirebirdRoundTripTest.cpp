@@ -11,14 +11,9 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
-
-// The embedded engine keeps some allocations (big-number, Unicode and character-set state) until
-// the process ends; the leak checker of the sanitizer build is told about them here.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libtommath\nleak:libfbclient\nleak:libEngine12\nleak:libicuuc\nleak:iconv_open\n";
-}
 
 namespace orv::qb {
 namespace {
@@ -26,11 +21,12 @@ namespace {
 class FirebirdRoundTrip : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        Dir = new orv::test::TTempDir("orvalon-qb");
+        Dir = std::make_unique<orv::test::TTempDir>("orvalon-qb");
         fb::TFbConnectParams params;
         params.database = Dir->File("roundtrip.fdb");
         params.password = "any";
-        Attachment = new fb::TFbAttachment(fb::TFbAttachment::Create(params, 4096, "ISO8859_1"));
+        Attachment = std::make_unique<fb::TFbAttachment>(
+            fb::TFbAttachment::Create(params, 4096, "ISO8859_1"));
         fb::TFbTransaction transaction(*Attachment);
         fb::ExecuteScript(transaction, test::RoundTripSchema());
         transaction.Commit();
@@ -38,10 +34,8 @@ protected:
         transaction.Commit();
     }
     static void TearDownTestSuite() {
-        delete Attachment;
-        Attachment = nullptr;
-        delete Dir;
-        Dir = nullptr;
+        Attachment.reset();
+        Dir.reset();
     }
 
     struct TResult {
@@ -68,12 +62,12 @@ protected:
         return result;
     }
 
-    static orv::test::TTempDir* Dir;
-    static fb::TFbAttachment* Attachment;
+    static std::unique_ptr<orv::test::TTempDir> Dir;
+    static std::unique_ptr<fb::TFbAttachment> Attachment;
 };
 
-orv::test::TTempDir* FirebirdRoundTrip::Dir = nullptr;
-fb::TFbAttachment* FirebirdRoundTrip::Attachment = nullptr;
+std::unique_ptr<orv::test::TTempDir> FirebirdRoundTrip::Dir;
+std::unique_ptr<fb::TFbAttachment> FirebirdRoundTrip::Attachment;
 
 TEST_F(FirebirdRoundTrip, GeneratedStatementsReturnTheOriginalColumnsAndRows) {
     for (const std::string& original : test::RoundTripStatements()) {
