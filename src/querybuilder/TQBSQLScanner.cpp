@@ -396,6 +396,7 @@ void TQBSQLScanner::Peek(std::string& token) {
     const long savedTokenNumber = FTokenNumber;
     TQBScanner::Peek(token);
     FPeekedKind = FTokenKind;
+    FPeekedBlankCount = FBlankCount;
     FLine = savedLine;
     FColumn = savedColumn;
     FTokenKind = savedKind;

@@ -105,6 +105,8 @@ public:
 
     TQBTokenKind TokenKind() const { return FTokenKind; }
     TQBTokenKind PeekedKind() const { return FPeekedKind; }
+    // Blanks before the token the last Peek saw.
+    int PeekedBlankCount() const { return FPeekedBlankCount; }
     int Line() const { return FLine; }
     int Column() const { return FColumn; }
     int BlankCount() const { return FBlankCount; }
@@ -178,6 +180,7 @@ private:
 
     TQBTokenKind FTokenKind = 0;
     TQBTokenKind FPeekedKind = 0;
+    int FPeekedBlankCount = 0;
     int FLine = 1;
     int FColumn = 1;
     int FBlankCount = 0;

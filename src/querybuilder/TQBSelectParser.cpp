@@ -188,6 +188,14 @@ bool TQBSelectParser::IsKeywordToken(std::string_view word) const {
     return FScanner->TokenQuote() == 0 && !(Kind() & qtkEnd) && SameText(Tok(), word);
 }
 
+bool TQBSelectParser::AtBangEquals() {
+    if (!IsDelimiterToken('!'))
+        return false;
+    std::string next;
+    FScanner->Peek(next);
+    return next == "=" && FScanner->PeekedBlankCount() == 0;
+}
+
 bool TQBSelectParser::IsDelimiterToken(char ch) const {
     const std::string& token = Tok();
     return (Kind() & qtkDelimiter) && token.size() == 1 && token[0] == ch;

@@ -167,6 +167,8 @@ protected:
     bool AtEnd() const { return (Kind() & qtkEnd) != 0; }
     bool IsKeywordToken(std::string_view word) const;
     bool IsDelimiterToken(char ch) const;
+    // The current token is the "!" of a "!=" written without a blank inside.
+    bool AtBangEquals();
     // Text of a string or quoted-name token with its doubled quotes made single again.
     std::string TokenValue() const;
     // Sets the state after a clause from the token that follows it.

@@ -240,6 +240,22 @@ void TQBSelectParser::ParseCondition(TQBCriterion& criterion) {
                 break;
             continue;
         }
+        if (!wordsPending && leftRead && !operandRead && AtBangEquals()) {
+            // Firebird's "!=" is the "<>" of the operator list; the scanner reads it as a
+            // delimiter and a comparison.
+            const TQBOperator* op = FOperators->FindByName("<>");
+            NextToken();
+            NextToken();
+            if (!op || !ReadOperands(criterion, *op)) {
+                FState = psError;
+                return;
+            }
+            criterion.SetOperatorCaption(op->Caption);
+            operandRead = true;
+            if (IsDelimiterToken(')'))
+                break;
+            continue;
+        }
         if (wordsPending) {
             // Operator words that name no operator ("x IS 5", "x IS )") cannot be written
             // back without losing their operand or changing the condition.

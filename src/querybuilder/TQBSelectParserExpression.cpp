@@ -43,6 +43,9 @@ bool NeedSpace(std::string_view previous, std::string_view token, TQBTokenKind k
     }
     if ((previousKind & qtkArithmetic) && previous == "-" && (kind & (qtkInteger | qtkDecimal)))
         return false;
+    // "!=" arrives as two tokens; a blank between them would turn it into a syntax error.
+    if (previous == "!" && token == "=")
+        return false;
     return true;
 }
 
@@ -131,7 +134,7 @@ TQBTableDef* TQBSelectParser::ParseExpression(TQBFunctionDef& node, int flags,
             break;
         if (tokenKind & qtkEnd)
             break;
-        if (depth == 0 && IsDelimiterToken(','))
+        if (depth == 0 && (IsDelimiterToken(',') || AtBangEquals()))
             break;
         if (IsDelimiterToken('(')) {
             ++depth;

@@ -47,6 +47,8 @@ inline const std::vector<std::string>& RoundTripStatements() {
         "COUNT(i.id) > 0 AND SUM(i.qty) < 100",
         "SELECT p.title, p.category FROM product p WHERE p.category NOT LIKE 'X%' AND p.id NOT "
         "IN (1, 2) AND p.id NOT BETWEEN 5 AND 6 AND p.title IS NULL",
+        "SELECT c.id, IIF(c.city != 'Paris', 1, 0) AS elsewhere FROM customer c WHERE c.name != "
+        "'x' AND c.id!=2",
     };
     return statements;
 }
