@@ -8,6 +8,10 @@
 // Field types, field kinds and the physical column kinds that store them.
 namespace orv::memtable {
 
+// Names of fields and indexes and the fixed words of the file format compare without regard
+// to ASCII letter case.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
 // Ordinals are the ones cube files and error messages use; never renumber.
 enum class TmtbFieldType : int {
     ftUnknown = 0,
