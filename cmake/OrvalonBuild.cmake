@@ -31,13 +31,20 @@ endfunction()
 
 set(ORV_FB_PASSWORD "orvalon-ci" CACHE STRING "SYSDBA password of the loopback test server")
 
-# orv_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...] [NEEDS_SERVER]): a GoogleTest
-# executable registered with ctest. NEEDS_SERVER runs it as one test after the loopback
-# Firebird server fixture has started, with ORV_FB_SERVER and ORV_FB_PASSWORD set.
+# orv_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...] [FIREBIRD] [NEEDS_SERVER]): a
+# GoogleTest executable registered with ctest. FIREBIRD (implied by NEEDS_SERVER) gives it a
+# main() that shuts the Firebird client down after the last test. NEEDS_SERVER runs it as one
+# test after the loopback Firebird server fixture has started, with ORV_FB_SERVER and
+# ORV_FB_PASSWORD set.
 function(orv_add_gtest name)
-    cmake_parse_arguments(ARG "NEEDS_SERVER" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "FIREBIRD;NEEDS_SERVER" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main orv_build_settings)
+    if(ARG_FIREBIRD OR ARG_NEEDS_SERVER)
+        set(main_lib orv_firebird_gtest_main)
+    else()
+        set(main_lib GTest::gtest_main)
+    endif()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest ${main_lib} orv_build_settings)
     if(ARG_NEEDS_SERVER)
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES

@@ -1,3 +1,4 @@
+#include "FirebirdTestProcess.h"
 #include "TTempDir.h"
 #include "config/TApplicationData.h"
 #include "config/TConfigCursorModel.h"
@@ -48,6 +49,8 @@ private Q_SLOTS:
         data.reset();
         dir.reset();
     }
+    void initTestCase() { orv::test::BeginFirebirdTestProcess(); }
+    void cleanupTestCase() { orv::test::EndFirebirdTestProcess(); }
 
     void followsTheCursorThroughInsertEditAndDelete() {
         auto model = DatabasesModel();
