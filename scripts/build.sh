@@ -55,6 +55,11 @@ run_tests() { # build-dir, label for the summary
 
 install_packages
 ccache --max-size=5G >/dev/null 2>&1 || true
+if [[ "${CI:-}" == true ]]; then
+    # CI checks out each run in a folder of its own; paths relative to the checkout let the
+    # runs share compiled objects (the debug information may then name another checkout).
+    export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
+fi
 
 case "${1:-}" in
 run)
