@@ -38,79 +38,99 @@ struct TFieldWriter {
     bool quote = true;
     std::string forms;
     std::vector<size_t> formOffsets;
+    size_t longestForm = 0;
 };
+
+char* Copy(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
 
 class TRecordWriter {
 public:
     TRecordWriter(std::vector<TFieldWriter> fields, char quote, char delimiter,
-                  char recordDelimiter, std::string trueText, std::string falseText)
+                  char recordDelimiter, std::string_view trueText, std::string_view falseText)
         : m_fields(std::move(fields)), m_quote(quote), m_delimiter(delimiter),
-          m_recordDelimiter(recordDelimiter), m_true(std::move(trueText)),
-          m_false(std::move(falseText)) {}
-
-    // Rows are storage ids ids[begin..end), or begin..end themselves when ids is null.
-    void Format(const uint32_t* ids, size_t begin, size_t end, std::string& out) const {
-        out.clear();
-        for (size_t i = begin; i < end; ++i) {
-            const size_t row = ids ? ids[i] : i;
-            for (size_t f = 0; f < m_fields.size(); ++f) {
-                if (f > 0)
-                    out += m_delimiter;
-                AppendValue(m_fields[f], row, out);
-            }
-            if (m_recordDelimiter != '\0')
-                out += m_recordDelimiter;
-            out += "\r\n";
+          m_recordDelimiter(recordDelimiter), m_true(trueText), m_false(falseText) {
+        csv::AppendQuoted(m_quotedTrue, trueText, quote);
+        csv::AppendQuoted(m_quotedFalse, falseText, quote);
+        m_longestRecord = m_fields.size() + 3;
+        for (const TFieldWriter& field : m_fields) {
+            m_longestRecord += std::max({field.longestForm, vt::kMaxValueText + 2,
+                                         m_quotedTrue.size(), m_quotedFalse.size()});
         }
     }
 
+    // Rows are storage ids ids[begin..end), or begin..end themselves when ids is null.
+    void Format(const uint32_t* ids, size_t begin, size_t end, std::string& out) const {
+        // Written through a pointer into a buffer kept large enough for the longest possible
+        // record: a check per record instead of one per value.
+        size_t used = 0;
+        for (size_t i = begin; i < end; ++i) {
+            if (out.size() - used < m_longestRecord)
+                out.resize(std::max(out.size() * 2, used + m_longestRecord));
+            const size_t row = ids ? ids[i] : i;
+            char* p = out.data() + used;
+            for (size_t f = 0; f < m_fields.size(); ++f) {
+                if (f > 0)
+                    *p++ = m_delimiter;
+                p = WriteValue(m_fields[f], row, p);
+            }
+            if (m_recordDelimiter != '\0')
+                *p++ = m_recordDelimiter;
+            *p++ = '\r';
+            *p++ = '\n';
+            used = size_t(p - out.data());
+        }
+        out.resize(used);
+    }
+
 private:
-    void AppendValue(const TFieldWriter& field, size_t row, std::string& out) const {
+    char* WriteValue(const TFieldWriter& field, size_t row, char* out) const {
         const TmtbColumnView& v = field.view;
         if (v.IsNull(row))
-            return;
+            return out;
         if (v.kind == pkText) {
             const uint32_t code = v.codes[row];
-            out.append(field.forms, field.formOffsets[code],
-                       field.formOffsets[code + 1] - field.formOffsets[code]);
-            return;
+            const size_t from = field.formOffsets[code];
+            return Copy(
+                out,
+                std::string_view(field.forms).substr(from, field.formOffsets[code + 1] - from));
+        }
+        if (v.kind == pkBool) {
+            if (field.quote)
+                return Copy(out, v.bools[row] ? m_quotedTrue : m_quotedFalse);
+            return Copy(out, v.bools[row] ? m_true : m_false);
         }
         const bool quoted = field.quote && m_quote != '\0';
-        if (v.kind == pkBool) {
-            const std::string& text = v.bools[row] ? m_true : m_false;
-            if (field.quote)
-                csv::AppendQuoted(out, text, m_quote);
-            else
-                out += text;
-            return;
-        }
         if (quoted)
-            out += m_quote;
+            *out++ = m_quote;
         switch (v.type) {
         case ftFloat:
         case ftCurrency:
-            vt::AppendFloat(out, v.doubles[row]);
+            out = vt::WriteFloat(out, v.doubles[row]);
             break;
         case ftBCD:
         case ftFMTBcd:
-            vt::AppendDecimal(out, v.int64s[row], v.decimalScale);
+            out = vt::WriteDecimal(out, v.int64s[row], v.decimalScale);
             break;
         case ftDate:
-            vt::AppendDate(out, v.int32s[row]);
+            out = vt::WriteDate(out, v.int32s[row]);
             break;
         case ftTime:
-            vt::AppendTime(out, v.int32s[row]);
+            out = vt::WriteTime(out, v.int32s[row]);
             break;
         case ftDateTime:
         case ftTimeStamp:
-            vt::AppendDateTime(out, v.int64s[row]);
+            out = vt::WriteDateTime(out, v.int64s[row]);
             break;
         default:
-            vt::AppendInt(out, v.kind == pkInt32 ? v.int32s[row] : v.int64s[row]);
+            out = vt::WriteInt(out, v.kind == pkInt32 ? v.int32s[row] : v.int64s[row]);
             break;
         }
         if (quoted)
-            out += m_quote;
+            *out++ = m_quote;
+        return out;
     }
 
     std::vector<TFieldWriter> m_fields;
@@ -119,6 +139,9 @@ private:
     char m_recordDelimiter;
     std::string m_true;
     std::string m_false;
+    std::string m_quotedTrue;
+    std::string m_quotedFalse;
+    size_t m_longestRecord = 0;
 };
 
 void BuildForms(TFieldWriter& writer, char quote) {
@@ -140,6 +163,8 @@ void BuildForms(TFieldWriter& writer, char quote) {
             csv::AppendQuoted(writer.forms, plain, quote);
         else
             writer.forms += plain;
+        writer.longestForm =
+            std::max(writer.longestForm, writer.forms.size() - writer.formOffsets.back());
         writer.formOffsets.push_back(writer.forms.size());
     }
 }

@@ -1,5 +1,6 @@
 #include "memtable/TmtbValueText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -22,9 +23,20 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-void Append2(std::string& out, int v) {
-    out.push_back(char('0' + v / 10));
-    out.push_back(char('0' + v % 10));
+char* Write2(char* out, int v) {
+    out[0] = char('0' + v / 10);
+    out[1] = char('0' + v % 10);
+    return out + 2;
+}
+
+char* Copy(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+template <typename W> void AppendWith(std::string& out, W write) {
+    char buf[kMaxValueText];
+    out.append(buf, write(buf));
 }
 
 bool IsDigit(char c) {
@@ -70,24 +82,18 @@ bool IsValidDay(int32_t days) {
     return days >= kFirstDay && days <= kLastDay;
 }
 
-void AppendInt(std::string& out, int64_t value) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, r.ptr);
+char* WriteInt(char* out, int64_t value) {
+    return std::to_chars(out, out + kMaxValueText, value).ptr;
 }
 
-void AppendFloat(std::string& out, double value) {
-    if (std::isnan(value)) {
-        out += "NAN";
-        return;
-    }
-    if (std::isinf(value)) {
-        out += value < 0 ? "-INF" : "INF";
-        return;
-    }
+char* WriteFloat(char* out, double value) {
+    if (std::isnan(value))
+        return Copy(out, "NAN");
+    if (std::isinf(value))
+        return Copy(out, value < 0 ? "-INF" : "INF");
     if (value == 0) {
-        out += '0';
-        return;
+        *out++ = '0';
+        return out;
     }
     const double magnitude = std::fabs(value);
     if (magnitude >= 1e-5 && magnitude < 1e15) {
@@ -105,10 +111,8 @@ void AppendFloat(std::string& out, double value) {
             leading = false;
             ++significant;
         }
-        if (significant <= 15) {
-            out.append(fixed, r.ptr);
-            return;
-        }
+        if (significant <= 15)
+            return Copy(out, std::string_view(fixed, size_t(r.ptr - fixed)));
     }
     // Significant digits and the decimal exponent of the first one (value = d.ddd * 10^x).
     char buf[64];
@@ -133,97 +137,118 @@ void AppendFloat(std::string& out, double value) {
     std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), r.ptr, exponent);
 
     if (value < 0)
-        out += '-';
+        *out++ = '-';
     if (exponent <= -6 || exponent >= 15) {
-        out += digits[0];
+        *out++ = digits[0];
         if (n > 1) {
-            out += '.';
-            out.append(digits + 1, n - 1);
+            *out++ = '.';
+            out = Copy(out, std::string_view(digits + 1, size_t(n - 1)));
         }
-        out += 'E';
-        AppendInt(out, exponent);
-    } else if (exponent < 0) {
-        out += "0.";
-        out.append(size_t(-exponent - 1), '0');
-        out.append(digits, n);
-    } else {
-        const int intDigits = exponent + 1;
-        if (n <= intDigits) {
-            out.append(digits, n);
-            out.append(size_t(intDigits - n), '0');
-        } else {
-            out.append(digits, intDigits);
-            out += '.';
-            out.append(digits + intDigits, n - intDigits);
-        }
+        *out++ = 'E';
+        return WriteInt(out, exponent);
     }
+    if (exponent < 0) {
+        out = Copy(out, "0.");
+        out = std::fill_n(out, -exponent - 1, '0');
+        return Copy(out, std::string_view(digits, size_t(n)));
+    }
+    const int intDigits = exponent + 1;
+    if (n <= intDigits) {
+        out = Copy(out, std::string_view(digits, size_t(n)));
+        return std::fill_n(out, intDigits - n, '0');
+    }
+    out = Copy(out, std::string_view(digits, size_t(intDigits)));
+    *out++ = '.';
+    return Copy(out, std::string_view(digits + intDigits, size_t(n - intDigits)));
 }
 
-void AppendDecimal(std::string& out, int64_t mantissa, int scale) {
+char* WriteDecimal(char* out, int64_t mantissa, int scale) {
     char buf[32];
     const bool negative = mantissa < 0;
     // Work on the magnitude as unsigned so that INT64_MIN is safe.
     uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(mantissa) : uint64_t(mantissa);
     auto r = std::to_chars(buf, buf + sizeof buf, magnitude);
     std::string_view digits(buf, r.ptr - buf);
-    if (negative)
-        out += '-';
+    std::string_view whole;
+    std::string_view fraction;
     if (static_cast<int>(digits.size()) <= scale) {
-        std::string frac(size_t(scale) - digits.size(), '0');
-        frac.append(digits);
-        while (!frac.empty() && frac.back() == '0')
-            frac.pop_back();
-        out += '0';
-        if (!frac.empty()) {
-            out += '.';
-            out += frac;
-        }
-        if (negative && frac.empty())
-            out.erase(out.size() - 2, 1); // "-0" -> "0"
-        return;
+        whole = "0";
+        fraction = digits;
+    } else {
+        whole = digits.substr(0, digits.size() - scale);
+        fraction = digits.substr(digits.size() - scale);
     }
-    out.append(digits.substr(0, digits.size() - scale));
-    std::string_view frac = digits.substr(digits.size() - scale);
-    while (!frac.empty() && frac.back() == '0')
-        frac.remove_suffix(1);
-    if (!frac.empty()) {
-        out += '.';
-        out.append(frac);
-    }
+    const size_t leadingZeros = size_t(scale) - fraction.size();
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.remove_suffix(1);
+    // "-0" is written as "0".
+    if (negative && (whole != "0" || !fraction.empty()))
+        *out++ = '-';
+    out = Copy(out, whole);
+    if (fraction.empty())
+        return out;
+    *out++ = '.';
+    out = std::fill_n(out, leadingZeros, '0');
+    return Copy(out, fraction);
 }
 
-void AppendDate(std::string& out, int32_t days) {
+char* WriteDate(char* out, int32_t days) {
     int y, m, d;
     CivilFromDays(days, y, m, d);
-    Append2(out, d);
-    out += '/';
-    Append2(out, m);
-    out += '/';
-    Append2(out, (y / 100) % 100);
-    Append2(out, y % 100);
+    out = Write2(out, d);
+    *out++ = '/';
+    out = Write2(out, m);
+    *out++ = '/';
+    out = Write2(out, (y / 100) % 100);
+    return Write2(out, y % 100);
 }
 
-void AppendTime(std::string& out, int32_t msOfDay) {
+char* WriteTime(char* out, int32_t msOfDay) {
     const int seconds = msOfDay / 1000;
-    Append2(out, seconds / 3600);
-    out += ':';
-    Append2(out, seconds / 60 % 60);
-    out += ':';
-    Append2(out, seconds % 60);
+    out = Write2(out, seconds / 3600);
+    *out++ = ':';
+    out = Write2(out, seconds / 60 % 60);
+    *out++ = ':';
+    return Write2(out, seconds % 60);
 }
 
-void AppendDateTime(std::string& out, int64_t ms) {
+char* WriteDateTime(char* out, int64_t ms) {
     int64_t days = ms / kMsPerDay;
     int64_t rest = ms % kMsPerDay;
     if (rest < 0) {
         rest += kMsPerDay;
         --days;
     }
-    AppendDate(out, static_cast<int32_t>(days));
+    out = WriteDate(out, static_cast<int32_t>(days));
     if (rest / 1000 != 0) {
-        out += ' ';
-        AppendTime(out, static_cast<int32_t>(rest));
+        *out++ = ' ';
+        out = WriteTime(out, static_cast<int32_t>(rest));
     }
+    return out;
+}
+
+void AppendInt(std::string& out, int64_t value) {
+    AppendWith(out, [&](char* p) { return WriteInt(p, value); });
+}
+
+void AppendFloat(std::string& out, double value) {
+    AppendWith(out, [&](char* p) { return WriteFloat(p, value); });
+}
+
+void AppendDecimal(std::string& out, int64_t mantissa, int scale) {
+    AppendWith(out, [&](char* p) { return WriteDecimal(p, mantissa, scale); });
+}
+
+void AppendDate(std::string& out, int32_t days) {
+    AppendWith(out, [&](char* p) { return WriteDate(p, days); });
+}
+
+void AppendTime(std::string& out, int32_t msOfDay) {
+    AppendWith(out, [&](char* p) { return WriteTime(p, msOfDay); });
+}
+
+void AppendDateTime(std::string& out, int64_t ms) {
+    AppendWith(out, [&](char* p) { return WriteDateTime(p, ms); });
 }
 
 bool ParseInt(std::string_view text, int64_t& value) {

@@ -17,6 +17,16 @@ int32_t DaysFromCivil(int year, int month, int day);
 void CivilFromDays(int32_t days, int& year, int& month, int& day);
 bool IsValidDay(int32_t days);
 
+// The writers put the text at out and return the end; none writes more than kMaxValueText
+// characters (decimal scales go up to 18).
+inline constexpr size_t kMaxValueText = 64;
+char* WriteInt(char* out, int64_t value);
+char* WriteFloat(char* out, double value);
+char* WriteDecimal(char* out, int64_t mantissa, int scale);
+char* WriteDate(char* out, int32_t days);
+char* WriteTime(char* out, int32_t msOfDay);
+char* WriteDateTime(char* out, int64_t ms);
+
 void AppendInt(std::string& out, int64_t value);
 // Up to 15 significant digits, trailing zeros dropped; scientific ("1.5E-7", "1E20") below
 // 0.00001 in magnitude or from 1E15 on.

@@ -49,8 +49,15 @@ TEST(ValueTextTest, FloatsUseFifteenSignificantDigits) {
 
 TEST(ValueTextTest, DecimalsKeepTheirScale) {
     const std::tuple<int64_t, int, const char*> written[] = {
-        {0, 4, "0"},       {-1, 4, "-0.0001"}, {123400, 4, "12.34"},
-        {-70000, 4, "-7"}, {5, 0, "5"},        {INT64_MIN, 4, "-922337203685477.5808"},
+        {0, 4, "0"},
+        {-1, 4, "-0.0001"},
+        {123400, 4, "12.34"},
+        {-70000, 4, "-7"},
+        {5, 0, "5"},
+        {INT64_MIN, 4, "-922337203685477.5808"},
+        {100, 4, "0.01"},
+        {-123400, 4, "-12.34"},
+        {1000000, 18, "0.000000000001"},
     };
     for (const auto& [mantissa, scale, text] : written) {
         std::string out;
