@@ -61,10 +61,12 @@ public:
         }
     }
 
-    // Rows are storage ids ids[begin..end), or begin..end themselves when ids is null.
-    void Format(const uint32_t* ids, size_t begin, size_t end, std::string& out) const {
+    // Rows are storage ids ids[begin..end), or begin..end themselves when ids is null. Returns
+    // the formatted text, which lives in out until its next use.
+    std::string_view Format(const uint32_t* ids, size_t begin, size_t end, std::string& out) const {
         // Written through a pointer into a buffer kept large enough for the longest possible
-        // record: a check per record instead of one per value.
+        // record: a check per record instead of one per value. The buffer keeps its size from
+        // batch to batch, so it is grown (and zero-filled) only while the first batches run.
         size_t used = 0;
         for (size_t i = begin; i < end; ++i) {
             if (out.size() - used < m_longestRecord)
@@ -82,7 +84,7 @@ public:
             *p++ = '\n';
             used = size_t(p - out.data());
         }
-        out.resize(used);
+        return std::string_view(out.data(), used);
     }
 
 private:
@@ -260,7 +262,7 @@ void TnbmtMemTableCSVStreamFormat::Save(TnbmtMemTable& table, const std::string&
                 out += CSVRecordDelimiter;
             endLine();
         }
-        const auto write = [&](const std::string& text) {
+        const auto write = [&](std::string_view text) {
             if (!text.empty() &&
                 std::fwrite(text.data(), 1, text.size(), file.get()) != text.size())
                 ThrowFileError("Cannot write file", fileName, errno);
@@ -293,6 +295,7 @@ void TnbmtMemTableCSVStreamFormat::Save(TnbmtMemTable& table, const std::string&
                 Threads ? Threads : std::max(1u, std::thread::hardware_concurrency());
             threads = std::min(threads, 16u);
             std::vector<std::string> buffers(threads);
+            std::vector<std::string_view> texts(threads);
             const uint32_t* idData = identity ? nullptr : ids.data();
             int lastPercent = -1;
             for (size_t start = 0; start < count; start += kRowsPerBatch * threads) {
@@ -307,16 +310,16 @@ void TnbmtMemTableCSVStreamFormat::Save(TnbmtMemTable& table, const std::string&
                     if (b >= count)
                         break;
                     workers.emplace_back([&, t, b] {
-                        recordWriter.Format(idData, b, std::min(count, b + kRowsPerBatch),
-                                            buffers[t]);
+                        texts[t] = recordWriter.Format(
+                            idData, b, std::min(count, b + kRowsPerBatch), buffers[t]);
                     });
                 }
-                recordWriter.Format(idData, start, std::min(count, start + kRowsPerBatch),
-                                    buffers[0]);
+                texts[0] = recordWriter.Format(idData, start,
+                                               std::min(count, start + kRowsPerBatch), buffers[0]);
                 for (auto& worker : workers)
                     worker.join();
                 for (unsigned t = 0; t <= workers.size(); ++t)
-                    write(buffers[t]);
+                    write(texts[t]);
             }
         }
         if (std::fflush(file.get()) != 0)
