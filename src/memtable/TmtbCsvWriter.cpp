@@ -41,11 +41,6 @@ struct TFieldWriter {
     size_t longestForm = 0;
 };
 
-char* Copy(char* out, std::string_view text) {
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
-}
-
 class TRecordWriter {
 public:
     TRecordWriter(std::vector<TFieldWriter> fields, char quote, char delimiter,
@@ -95,14 +90,14 @@ private:
         if (v.kind == pkText) {
             const uint32_t code = v.codes[row];
             const size_t from = field.formOffsets[code];
-            return Copy(
+            return vt::WriteText(
                 out,
                 std::string_view(field.forms).substr(from, field.formOffsets[code + 1] - from));
         }
         if (v.kind == pkBool) {
             if (field.quote)
-                return Copy(out, v.bools[row] ? m_quotedTrue : m_quotedFalse);
-            return Copy(out, v.bools[row] ? m_true : m_false);
+                return vt::WriteText(out, v.bools[row] ? m_quotedTrue : m_quotedFalse);
+            return vt::WriteText(out, v.bools[row] ? m_true : m_false);
         }
         const bool quoted = field.quote && m_quote != '\0';
         if (quoted)

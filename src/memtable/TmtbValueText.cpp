@@ -29,11 +29,6 @@ char* Write2(char* out, int v) {
     return out + 2;
 }
 
-char* Copy(char* out, std::string_view text) {
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
-}
-
 template <typename W> void AppendWith(std::string& out, W write) {
     char buf[kMaxValueText];
     out.append(buf, write(buf));
@@ -88,9 +83,9 @@ char* WriteInt(char* out, int64_t value) {
 
 char* WriteFloat(char* out, double value) {
     if (std::isnan(value))
-        return Copy(out, "NAN");
+        return WriteText(out, "NAN");
     if (std::isinf(value))
-        return Copy(out, value < 0 ? "-INF" : "INF");
+        return WriteText(out, value < 0 ? "-INF" : "INF");
     if (value == 0) {
         *out++ = '0';
         return out;
@@ -112,7 +107,7 @@ char* WriteFloat(char* out, double value) {
             ++significant;
         }
         if (significant <= 15)
-            return Copy(out, std::string_view(fixed, size_t(r.ptr - fixed)));
+            return WriteText(out, std::string_view(fixed, size_t(r.ptr - fixed)));
     }
     // Significant digits and the decimal exponent of the first one (value = d.ddd * 10^x).
     char buf[64];
@@ -142,24 +137,24 @@ char* WriteFloat(char* out, double value) {
         *out++ = digits[0];
         if (n > 1) {
             *out++ = '.';
-            out = Copy(out, std::string_view(digits + 1, size_t(n - 1)));
+            out = WriteText(out, std::string_view(digits + 1, size_t(n - 1)));
         }
         *out++ = 'E';
         return WriteInt(out, exponent);
     }
     if (exponent < 0) {
-        out = Copy(out, "0.");
+        out = WriteText(out, "0.");
         out = std::fill_n(out, -exponent - 1, '0');
-        return Copy(out, std::string_view(digits, size_t(n)));
+        return WriteText(out, std::string_view(digits, size_t(n)));
     }
     const int intDigits = exponent + 1;
     if (n <= intDigits) {
-        out = Copy(out, std::string_view(digits, size_t(n)));
+        out = WriteText(out, std::string_view(digits, size_t(n)));
         return std::fill_n(out, intDigits - n, '0');
     }
-    out = Copy(out, std::string_view(digits, size_t(intDigits)));
+    out = WriteText(out, std::string_view(digits, size_t(intDigits)));
     *out++ = '.';
-    return Copy(out, std::string_view(digits + intDigits, size_t(n - intDigits)));
+    return WriteText(out, std::string_view(digits + intDigits, size_t(n - intDigits)));
 }
 
 char* WriteDecimal(char* out, int64_t mantissa, int scale) {
@@ -184,12 +179,12 @@ char* WriteDecimal(char* out, int64_t mantissa, int scale) {
     // "-0" is written as "0".
     if (negative && (whole != "0" || !fraction.empty()))
         *out++ = '-';
-    out = Copy(out, whole);
+    out = WriteText(out, whole);
     if (fraction.empty())
         return out;
     *out++ = '.';
     out = std::fill_n(out, leadingZeros, '0');
-    return Copy(out, fraction);
+    return WriteText(out, fraction);
 }
 
 char* WriteDate(char* out, int32_t days) {

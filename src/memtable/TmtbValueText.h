@@ -3,6 +3,7 @@
 #include "memtable/TmtbTypes.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,11 @@ char* WriteDecimal(char* out, int64_t mantissa, int scale);
 char* WriteDate(char* out, int32_t days);
 char* WriteTime(char* out, int32_t msOfDay);
 char* WriteDateTime(char* out, int64_t ms);
+// Copies text as it is (its length is the caller's to allow for).
+inline char* WriteText(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
 
 void AppendInt(std::string& out, int64_t value);
 // Up to 15 significant digits, trailing zeros dropped; scientific ("1.5E-7", "1E20") below
