@@ -956,6 +956,43 @@ bool TPivotGrid::event(QEvent* event) {
     return QAbstractScrollArea::event(event);
 }
 
+bool TPivotGrid::RequestHeaderContextMenu(QPoint point, QPoint globalPos) {
+    if (!isSignalConnected(QMetaMethod::fromSignal(&TPivotGrid::HeaderContextMenuRequested)))
+        return false;
+    const TPivotGridHit hit = HitTest(point);
+    int field = -1;
+    switch (hit.region) {
+    case TPivotGridRegion::pgrFilterArea:
+    case TPivotGridRegion::pgrDataFieldArea:
+    case TPivotGridRegion::pgrColumnFieldArea:
+    case TPivotGridRegion::pgrRowFieldArea:
+        field = hit.field;
+        break;
+    case TPivotGridRegion::pgrRowHeader:
+        if (const auto level = geometry_.RowLevelAt(point.x()))
+            field = geometry_.RowLevelField(*level);
+        break;
+    case TPivotGridRegion::pgrColumnHeader: {
+        const int line =
+            (point.y() - geometry_.columnHeaderArea.top()) / geometry_.Metrics().rowHeight;
+        if (hit.isDataFieldHeader)
+            field = geometry_.CellColumnWidthField(hit.column);
+        else if (line >= 0 && static_cast<std::size_t>(line) < geometry_.ColumnLevelCount())
+            field = geometry_.ColumnLevelField(static_cast<std::size_t>(line));
+        break;
+    }
+    case TPivotGridRegion::pgrCell:
+    case TPivotGridRegion::pgrNone:
+        return false;
+    }
+    const QString column =
+        field >= 0 && field < static_cast<int>(definition_.fields.size())
+            ? QString::fromStdString(definition_.fields[static_cast<std::size_t>(field)].columnName)
+            : QString();
+    Q_EMIT HeaderContextMenuRequested(column, globalPos);
+    return true;
+}
+
 void TPivotGrid::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(expandAllAction_);
@@ -966,6 +1003,13 @@ void TPivotGrid::contextMenuEvent(QContextMenuEvent* event) {
 // --- tool tips --------------------------------------------------------------------------
 
 bool TPivotGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ContextMenu) {
+        auto* menu = static_cast<QContextMenuEvent*>(event);
+        if (RequestHeaderContextMenu(menu->pos(), menu->globalPos())) {
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         if (!ShowToolTip(help->pos(), help->globalPos())) {

@@ -169,6 +169,11 @@ Q_SIGNALS:
     void UserActionFailed(const QString& message);
     // The definition changed, by code or by the user (also a column width).
     void DefinitionChanged();
+    // The context menu was asked for over a field area or a header tree: `columnName` is the
+    // field under the pointer (its button, or the header line or column it heads), empty
+    // when there is none. While something receives this, the grid shows no menu of its own
+    // there and raises no customContextMenuRequested for those parts.
+    void HeaderContextMenuRequested(const QString& columnName, const QPoint& globalPos);
 
 protected:
     bool event(QEvent* event) override;
@@ -227,6 +232,9 @@ private:
     void EndDrag();
     void UpdateHoverCursor(QPoint point);
     bool ShowToolTip(QPoint point, QPoint globalPos);
+    // Raises HeaderContextMenuRequested when the point lies on a field area or header tree
+    // and something receives it.
+    bool RequestHeaderContextMenu(QPoint point, QPoint globalPos);
     int PageRows() const;
 
     pivot::TPivotEngine* engine_ = nullptr; // not owned
