@@ -10,8 +10,8 @@
 namespace orv::fb {
 namespace {
 
-// Runs against the Firebird server that the test run starts on loopback
-// (scripts/firebird-server.sh, private to the run); ORV_FB_SERVER names it, ORV_FB_PASSWORD is SYSDBA's password.
+// Runs against the private Firebird server that the test run starts on loopback
+// (scripts/firebird-server.sh); ORV_FB_SERVER names it, ORV_FB_PASSWORD is SYSDBA's password.
 class FbClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
