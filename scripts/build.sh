@@ -90,6 +90,12 @@ test)
         LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         run_tests build-asan "AddressSanitizer/UBSan build (assertions on)" || status=1
+    # The package is built from the tested build: installed, started once, removed again.
+    set +e
+    "$root/scripts/package-check.sh" "$root/build-test" 2>&1 | tee build-test/package-check.log
+    [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+    set -e
+    summary+="== Debian package ==\n$(tail -n 1 build-test/package-check.log)\n"
     printf '\n%b' "$summary"
     exit $status
     ;;
