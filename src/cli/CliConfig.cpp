@@ -34,9 +34,11 @@ std::string ProgramConfigDatabaseFileName() {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
     QCoreApplication::setApplicationName(kProgramName);
-    return config::ConfigDatabaseFileNameFor(
-        ProgramExecutableFor(self.string()),
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
+    config::TProgramLocation location;
+    location.executablePath = ProgramExecutableFor(self.string());
+    location.userDataFolder =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+    return config::ConfigDatabaseFileNameFor(location);
 }
 
 std::unique_ptr<config::TApplicationData> OpenConfigStore(const std::string& file) {
