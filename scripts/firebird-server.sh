@@ -20,27 +20,29 @@ die() {
 
 port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
-# The pid in DIR/server.pid, when that process is still the server started with DIR as its
-# root; nothing else is ever signalled.
-our_pid() {
-    local dir=$1 pid
-    [ -f "$dir/server.pid" ] || return 1
-    pid=$(cat "$dir/server.pid")
-    [[ "$pid" =~ ^[0-9]+$ ]] || return 1
-    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$server" ] || return 1
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "FIREBIRD=$dir" || return 1
-    echo "$pid"
+# The processes of the server started with DIR as its root (found by program and by the
+# FIREBIRD variable it was started with); nothing else is ever signalled.
+our_pids() {
+    local dir=$1 proc pid
+    for proc in /proc/[0-9]*; do
+        pid=${proc#/proc/}
+        [ "$(readlink "$proc/exe" 2>/dev/null)" = "$server" ] || continue
+        tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "FIREBIRD=$dir" || continue
+        echo "$pid"
+    done
 }
 
 stop_server() {
-    local dir=$1 pid
-    if pid=$(our_pid "$dir"); then
-        kill -TERM "$pid" 2>/dev/null || true
+    local dir=$1 pids
+    pids=$(our_pids "$dir")
+    if [ -n "$pids" ]; then
+        kill -TERM $pids 2>/dev/null || true
         for _ in $(seq 1 100); do
-            kill -0 "$pid" 2>/dev/null || break
+            pids=$(our_pids "$dir")
+            [ -z "$pids" ] && break
             sleep 0.1
         done
-        kill -KILL "$pid" 2>/dev/null || true
+        [ -n "$pids" ] && kill -KILL $pids 2>/dev/null || true
     fi
     rm -f "$dir/server.pid"
 }
@@ -85,15 +87,18 @@ start)
     stop_server "$dir" # a server left behind by an interrupted run of this build
     port_open "$port" && die "port $port is in use by another program; configure the build with -DORV_FB_TEST_PORT=<free port>"
     make_instance "$dir" "$port"
+    # Its output goes to a file: ctest waits for the fixture's output to close.
     FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" FIREBIRD_TMP="$dir/tmp" \
-        setsid "$server" </dev/null >"$dir/server.log" 2>&1 &
-    echo $! >"$dir/server.pid"
-    for _ in $(seq 1 100); do
+        "$server" </dev/null >"$dir/server.log" 2>&1 &
+    started=$!
+    echo "$started" >"$dir/server.pid"
+    # A loaded machine can take a while to bring the server up.
+    for _ in $(seq 1 600); do
         if port_open "$port"; then
             echo "Private Firebird server listening on 127.0.0.1:$port (folder $dir)"
             exit 0
         fi
-        our_pid "$dir" >/dev/null || break
+        kill -0 "$started" 2>/dev/null || break
         sleep 0.1
     done
     cat "$dir/server.log" >&2 || true
