@@ -145,10 +145,11 @@ std::vector<TConfigValue> FetchRow(const fb::TFbResultSet& rs, const TConfigCurs
 void TConfigCursor::Open() {
     if (Active())
         return;
-    // Without a cipher, sealed fields would be read and written as they stand.
+    fb::TFbStatement select(transaction_, BuildStatements(def_).select);
+    // Connected: from here on rows are read and written, and without a cipher sealed fields
+    // would be taken as they stand.
     assert(cipher_ || std::none_of(def_.fields.begin(), def_.fields.end(),
                                    [](const TConfigFieldDef& f) { return f.encrypted; }));
-    fb::TFbStatement select(transaction_, BuildStatements(def_).select);
     if (!def_.masterParam.empty())
         select.SetValue(def_.masterParam, ToFb(masterValue_));
     std::vector<TRow> rows;
