@@ -32,6 +32,7 @@ public:
         // The program says when its main window is on screen.
         Environment.insert(QStringLiteral("QT_LOGGING_RULES"),
                            QStringLiteral("orvalon.startup.info=true"));
+        Environment.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
     }
 
     // Standard error is read here and passed on, so the test output still shows it.
