@@ -66,10 +66,13 @@ private:
     QTimer Timer;
 };
 
-// The label shows its whole text on one line.
+// The label shows its whole text: on one line, or wrapped into its height.
 bool ShowsWholeText(const QLabel& label) {
-    return label.fontMetrics().horizontalAdvance(label.text()) <= label.contentsRect().width() &&
-           label.fontMetrics().height() <= label.contentsRect().height();
+    const QRect area = label.contentsRect();
+    if (label.wordWrap())
+        return label.heightForWidth(label.width()) <= label.height();
+    return label.fontMetrics().horizontalAdvance(label.text()) <= area.width() &&
+           label.fontMetrics().height() <= area.height();
 }
 
 // The version number a label shows: "Version " and four numbers.
