@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
     orv::bench::FillSyntheticCube(table, rows);
     std::printf("synthetic cube: %zu rows, filled in %.0f ms\n", rows, Milliseconds(fill));
 
+    orv::pivot::TPivotEngine engine(orv::pivot::MakePivotSource(table));
     TPivotGrid grid;
     grid.resize(1280, 800);
     grid.show();
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
     grid.FieldListWindow()->show();
     if (!QTest::qWaitForWindowExposed(grid.FieldListWindow()))
         return 1;
-    grid.SetSource(orv::pivot::MakePivotSource(table));
+    grid.SetEngine(&engine);
     grid.ResetFields();
     grid.EditDefinition([](TPivotDefinition& d) {
         d.MoveField("Year", TPivotArea::pvaColumn, 0);
@@ -140,7 +141,10 @@ int main(int argc, char** argv) {
     for (int round = 0; round < 8; ++round) {
         grid.SetDefinition(before);
         const double dropTime = DropIntoRows(grid, "Customer");
-        if (grid.Definition() != after) {
+        // The drop also fits Customer's width to its values.
+        TPivotDefinition dropped = grid.Definition();
+        dropped.FindField("Customer")->width = after.FindField("Customer")->width;
+        if (dropped != after) {
             std::fprintf(stderr, "the drop did not place Customer in the rows\n");
             return 1;
         }

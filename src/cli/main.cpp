@@ -14,6 +14,7 @@ void PrintUsage(std::ostream& out) {
            "  orvalon-cli pivot CUBE.ovq --rows F1,F2 --columns F3 --data \"Sum:Amount\" "
            "[options]\n"
            "  orvalon-cli sql format [--dialect 1|3] [--server interbase|firebird]\n"
+           "  orvalon-cli samples create [--config FILE.dat] [--folder DIR]\n"
            "  orvalon-cli --version\n";
 }
 
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
             return orv::cli::RunPivotCommand(args);
         if (group == "sql")
             return orv::cli::RunSqlCommand(args);
+        if (group == "samples")
+            return orv::cli::RunSamplesCommand(args);
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';
         return 1;
