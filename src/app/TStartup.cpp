@@ -12,10 +12,17 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QTimer>
 
 namespace orv::app {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcStartup, "orvalon.startup", QtWarningMsg)
+
+} // namespace
 
 TStartup::TStartup(orv::config::TApplicationDataOptions options, QObject* parent)
     : QObject(parent), ApplicationDataOptions(std::move(options)) {
@@ -95,6 +102,7 @@ void TStartup::FinishStartup() {
     // take the splash's going for the last window closing.
     FMain->show();
     HideSplash();
+    qCInfo(lcStartup, "Started");
     Q_EMIT Started();
 }
 

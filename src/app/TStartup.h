@@ -43,7 +43,9 @@ public:
     TFSplash* Splash() const { return FSplash.get(); } // null once the splash has gone
 
 Q_SIGNALS:
-    // The splash has gone and the main window is on screen.
+    // The splash has gone and the main window is on screen. Also logged as "Started" in the
+    // category "orvalon.startup" (off by default; QT_LOGGING_RULES="orvalon.startup.info=true"
+    // turns it on), so that scripts and tests can tell when a started program is ready.
     void Started();
 
 private:

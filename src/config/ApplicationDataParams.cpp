@@ -31,58 +31,58 @@ bool PostIfEditing(TConfigCursor& cursor) {
 } // namespace
 
 void TApplicationData::SyncQueryParams() {
-    PostIfEditing(*params_);
-    if (!queries_->Active() || queries_->RecordCount() == 0 ||
-        queries_->State() == TCursorState::csInsert)
+    PostIfEditing(params_);
+    if (!queries_.Active() || queries_.RecordCount() == 0 ||
+        queries_.State() == TCursorState::csInsert)
         return;
-    const TConfigValue queryId = queries_->Value("ID");
+    const TConfigValue queryId = queries_.Value("ID");
     const std::vector<fb::TParamOccurrence> scanned =
-        fb::ScanParamNames(queries_->AsString("SQL_TEXT"));
+        fb::ScanParamNames(queries_.AsString("SQL_TEXT"));
 
-    params_->First();
-    while (!params_->Eof() && params_->RecordCount() > 0) {
-        const std::string name = params_->AsString("PARAM_NAME");
+    params_.First();
+    while (!params_.Eof() && params_.RecordCount() > 0) {
+        const std::string name = params_.AsString("PARAM_NAME");
         const bool used = std::any_of(scanned.begin(), scanned.end(), [&](const auto& p) {
             return fb::SameParamName(p.name, name);
         });
         if (used)
-            params_->Next();
+            params_.Next();
         else
-            params_->Delete();
+            params_.Delete();
     }
 
     for (const fb::TParamOccurrence& p : scanned) {
-        if (params_->Locate({"ID_QUERIES", "PARAM_NAME"}, {queryId, p.name})) {
-            if (!params_->IsNull("PARAM_VALUE") && IsBlank(params_->AsString("PARAM_VALUE"))) {
-                params_->Edit();
-                params_->Clear("PARAM_VALUE");
-                params_->Post();
+        if (params_.Locate({"ID_QUERIES", "PARAM_NAME"}, {queryId, p.name})) {
+            if (!params_.IsNull("PARAM_VALUE") && IsBlank(params_.AsString("PARAM_VALUE"))) {
+                params_.Edit();
+                params_.Clear("PARAM_VALUE");
+                params_.Post();
             }
         } else {
-            params_->Insert();
-            params_->SetString("PARAM_NAME", p.name);
-            params_->Post();
+            params_.Insert();
+            params_.SetString("PARAM_NAME", p.name);
+            params_.Post();
         }
     }
 }
 
 void TApplicationData::ApplySavedParamValues(fb::TFbStatement& statement) {
-    PostIfEditing(*params_);
+    PostIfEditing(params_);
     TConfigValue queryId;
-    if (queries_->RecordCount() > 0)
-        queryId = queries_->Value("ID");
+    if (queries_.RecordCount() > 0)
+        queryId = queries_.Value("ID");
     for (int i = 0; i < statement.ParamCount(); ++i) {
         const std::string& name = statement.ParamName(i);
-        if (params_->Locate({"ID_QUERIES", "PARAM_NAME"}, {queryId, name}) &&
-            !params_->IsNull("PARAM_VALUE"))
-            statement.SetText(i, params_->AsString("PARAM_VALUE"));
+        if (params_.Locate({"ID_QUERIES", "PARAM_NAME"}, {queryId, name}) &&
+            !params_.IsNull("PARAM_VALUE"))
+            statement.SetText(i, params_.AsString("PARAM_VALUE"));
         else
             statement.SetNull(i);
     }
 }
 
 void TApplicationData::LocateQueryByName(const std::string& name) {
-    if (!queries_->Locate({"NAME"}, {name}, true))
+    if (!queries_.Locate({"NAME"}, {name}, true))
         throw EConfigError("Query " + name + " not found!");
 }
 
@@ -96,8 +96,8 @@ void TApplicationData::pFIBQueriesNewRecord(TConfigCursor& cursor) {
 }
 
 void TApplicationData::pFIBParamsNewRecord(TConfigCursor& cursor) {
-    if (queries_->RecordCount() > 0)
-        cursor.SetInteger("ID_QUERIES", queries_->AsInteger("ID"));
+    if (queries_.RecordCount() > 0)
+        cursor.SetInteger("ID_QUERIES", queries_.AsInteger("ID"));
 }
 
 } // namespace orv::config

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "config/TConfigCursor.h"
+#include "firebird/TFbAttachment.h"
+#include "firebird/TFbTransaction.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace orv::fb {
-class TFbAttachment;
-class TFbTransaction;
 class TFbStatement;
-} // namespace orv::fb
+}
 
 namespace orv::config {
 
@@ -28,6 +28,12 @@ struct TApplicationDataOptions {
 // The configuration data module: owns the connection to the configuration database for the
 // whole run and the three cursors over it, and offers the parameter operations the cube loader
 // and the dialogs use.
+//
+// The connection, the transaction and the cursors exist from construction on, whether or not
+// the database could be opened: until DataModuleCreate succeeds the cursors are closed, and
+// using one raises the cursor's "Cannot perform this operation on a closed dataset" (opening
+// one, "The database is not connected."), so a window that reaches the store after a failed
+// start reports an error instead of crashing.
 class TApplicationData {
 public:
     explicit TApplicationData(TApplicationDataOptions options);
@@ -42,9 +48,9 @@ public:
     const std::string& TargetVersion() const { return targetVersion_; }
     bool UpgradeNeeded() const { return upgradeNeeded_; }
 
-    TConfigCursor& pFIBDatabases() { return *databases_; }
-    TConfigCursor& pFIBQueries() { return *queries_; }
-    TConfigCursor& pFIBParams() { return *params_; }
+    TConfigCursor& pFIBDatabases() { return databases_; }
+    TConfigCursor& pFIBQueries() { return queries_; }
+    TConfigCursor& pFIBParams() { return params_; }
 
     // Binds the saved values of the current query to every parameter item of `statement`.
     void ApplySavedParamValues(fb::TFbStatement& statement);
@@ -55,7 +61,7 @@ public:
     void SyncQueryParams();
 
     // The shared transaction, for callers that read the configuration tables directly.
-    fb::TFbTransaction& pFIBTransaction() { return *transaction_; }
+    fb::TFbTransaction& pFIBTransaction() { return transaction_; }
 
 private:
     void CreateConfigDatabase();
@@ -66,7 +72,7 @@ private:
     std::string ReadVersion();
     std::int64_t ReadSubVersion();
     void WriteConfiguration(const std::string& statement);
-    void CreateCursors();
+    void ConnectCursorHandlers();
     void ReloadParams();
 
     void pFIBDatabasesNewRecord(TConfigCursor& cursor);
@@ -78,10 +84,11 @@ private:
     std::string password_;
     std::string targetVersion_;
     bool upgradeNeeded_ = false;
-    std::unique_ptr<TPasswordCipher> cipher_;
-    std::unique_ptr<fb::TFbAttachment> attachment_;
-    std::unique_ptr<fb::TFbTransaction> transaction_;
-    std::unique_ptr<TConfigCursor> databases_, queries_, params_;
+    std::unique_ptr<TPasswordCipher> cipher_; // made with the connection: it reads the key file
+    // In this order: each is used by the ones after it.
+    fb::TFbAttachment attachment_;
+    fb::TFbTransaction transaction_;
+    TConfigCursor databases_, queries_, params_;
 };
 
 } // namespace orv::config

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cassert>
 
 namespace orv::config {
 
@@ -85,6 +86,11 @@ TConfigCursor::TConfigCursor(std::string name, TConfigCursorDef def,
 
 TConfigCursor::~TConfigCursor() = default;
 
+void TConfigCursor::SetCipher(const TPasswordCipher* cipher) {
+    assert(!Active());
+    cipher_ = cipher;
+}
+
 int TConfigCursor::FieldIndex(const std::string& field) const {
     for (std::size_t i = 0; i < def_.fields.size(); ++i)
         if (QString::fromStdString(def_.fields[i].name)
@@ -140,6 +146,10 @@ void TConfigCursor::Open() {
     if (Active())
         return;
     fb::TFbStatement select(transaction_, BuildStatements(def_).select);
+    // Connected: from here on rows are read and written, and without a cipher sealed fields
+    // would be taken as they stand.
+    assert(cipher_ || std::none_of(def_.fields.begin(), def_.fields.end(),
+                                   [](const TConfigFieldDef& f) { return f.encrypted; }));
     if (!def_.masterParam.empty())
         select.SetValue(def_.masterParam, ToFb(masterValue_));
     std::vector<TRow> rows;
@@ -240,7 +250,8 @@ void TConfigCursor::MoveTo(int row) {
 const TConfigCursor::TRow& TConfigCursor::ReadRow() const {
     if (state_ == TCursorState::csEdit || state_ == TCursorState::csInsert)
         return buffer_;
-    if (!Active() || rows_.empty())
+    CheckActive();
+    if (rows_.empty())
         throw EConfigError(name_ + ": Cannot perform this operation on an empty dataset");
     return rows_[static_cast<std::size_t>(current_)];
 }

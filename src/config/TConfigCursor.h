@@ -65,6 +65,9 @@ public:
                   const TPasswordCipher* cipher = nullptr);
     ~TConfigCursor();
 
+    // Seals and opens the encrypted fields; set it before the cursor is opened.
+    void SetCipher(const TPasswordCipher* cipher);
+
     const std::string& Name() const { return name_; }
     const TConfigCursorDef& Def() const { return def_; }
     int FieldIndex(const std::string& field) const; // throws when unknown

@@ -19,6 +19,7 @@ TFbAttachment::TFbAttachment(Firebird::IAttachment* handle, int dialect)
     state_->handle.reset(handle);
 }
 
+TFbAttachment::TFbAttachment() noexcept = default;
 TFbAttachment::TFbAttachment(TFbAttachment&&) noexcept = default;
 TFbAttachment& TFbAttachment::operator=(TFbAttachment&& other) noexcept {
     if (this != &other) {

@@ -35,6 +35,9 @@ public:
     static TFbAttachment Create(const TFbConnectParams& params, int pageSize,
                                 const std::string& defaultCharset);
 
+    // Attached to nothing: IsConnected() is false and a transaction on it raises "The database
+    // is not connected."; an attachment made by the functions above can be moved in later.
+    TFbAttachment() noexcept;
     TFbAttachment(TFbAttachment&&) noexcept;
     TFbAttachment& operator=(TFbAttachment&&) noexcept;
     ~TFbAttachment();

@@ -105,8 +105,10 @@ void ExecuteScript(TFbTransaction& transaction, std::string_view script) {
     TFbAttachment& att = transaction.Attachment();
     for (const std::string& statement : SplitScript(script)) {
         const std::string text = Utf8ToLatin1(statement);
+        // First: it raises when the attachment is not connected, before its handle is used.
+        Firebird::ITransaction* transactionHandle = transaction.Handle();
         detail::Call([&](Firebird::ThrowStatusWrapper* st) {
-            att.Handle()->execute(st, transaction.Handle(), static_cast<unsigned>(text.size()),
+            att.Handle()->execute(st, transactionHandle, static_cast<unsigned>(text.size()),
                                   text.c_str(), static_cast<unsigned>(att.Dialect()), nullptr,
                                   nullptr, nullptr, nullptr);
         });

@@ -140,9 +140,11 @@ TFbStatement::TFbStatement(TFbTransaction& transaction, std::string_view sql)
     const TPositionalSql positional = ToPositionalSql(sql);
     const std::string text = Utf8ToLatin1(positional.text);
     TFbAttachment& att = transaction.Attachment();
+    // First: it raises when the attachment is not connected, before its handle is used.
+    Firebird::ITransaction* transactionHandle = transaction.Handle();
     Call([&](Firebird::ThrowStatusWrapper* st) {
         state_->statement.reset(att.Handle()->prepare(
-            st, transaction.Handle(), static_cast<unsigned>(text.size()), text.c_str(),
+            st, transactionHandle, static_cast<unsigned>(text.size()), text.c_str(),
             static_cast<unsigned>(att.Dialect()), Firebird::IStatement::PREPARE_PREFETCH_METADATA));
         state_->inputMeta.reset(state_->statement->getInputMetadata(st));
         state_->outputMeta.reset(state_->statement->getOutputMetadata(st));

@@ -5,6 +5,7 @@
 #include "memtable/TmtbErrors.h"
 #include "memtable/TmtbValueText.h"
 
+#include <QString>
 #include <cstring>
 
 namespace orv::memtable {
@@ -246,8 +247,9 @@ void TmtbCsvRecordParser::StoreValue(int field, size_t row, std::string_view tex
                 code = dict.Intern(text);
             } else {
                 std::string value(text);
-                if (high && !vt::IsValidUtf8(value))
-                    value = vt::Latin1ToUtf8(value);
+                if (high && !vt::IsValidUtf8(value)) // written by an older program
+                    value =
+                        QString::fromLatin1(value.data(), qsizetype(value.size())).toStdString();
                 if (escaped)
                     value = csv::Unescape(value);
                 code = dict.Intern(convert::CutText(plan.type, plan.size, value));

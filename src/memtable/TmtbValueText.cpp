@@ -62,15 +62,16 @@ int32_t DaysFromCivil(int y, int m, int d) {
 }
 
 void CivilFromDays(int32_t days, int& year, int& month, int& day) {
-    const int z = days - kUnixEpochDay + 719468;
-    const int era = (z >= 0 ? z : z - 146096) / 146097;
+    // Wide enough for any day number, not only those of years 1 to 9999.
+    const int64_t z = int64_t{days} - kUnixEpochDay + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     const unsigned doe = static_cast<unsigned>(z - era * 146097);
     const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
     const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
     const unsigned mp = (5 * doy + 2) / 153;
     day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
     month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe) + era * 400 + (month <= 2);
+    year = static_cast<int>(yoe + era * 400 + (month <= 2));
 }
 
 bool IsValidDay(int32_t days) {
@@ -532,21 +533,6 @@ bool IsValidUtf8(std::string_view text) {
         p += extra + 1;
     }
     return true;
-}
-
-std::string Latin1ToUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out += ch;
-        } else {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 size_t CutLength(std::string_view text, size_t maxChars) {

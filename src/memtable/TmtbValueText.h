@@ -13,7 +13,9 @@
 // day, month and hour, 12-hour times with AM/PM, surrounding blanks).
 namespace orv::memtable::valuetext {
 
-// Day 0 is 30 Dec 1899. Years 1 to 9999.
+// The day count of every date in the program (cube files, the pivot's date groups): day 0 is
+// 30 Dec 1899, proleptic Gregorian calendar. DaysFromCivil takes years 1 to 9999;
+// CivilFromDays takes any day number.
 int32_t DaysFromCivil(int year, int month, int day);
 void CivilFromDays(int32_t days, int& year, int& month, int& day);
 bool IsValidDay(int32_t days);
@@ -57,9 +59,8 @@ std::string OutOfRangeMessage(int64_t value, std::string_view fieldName, int64_t
 // Range of the integer types (SmallInt, Word, Integer, AutoInc, LargeInt).
 void IntegerRange(TmtbFieldType type, int64_t& low, int64_t& high);
 
-// UTF-8 helpers. Text that is not valid UTF-8 is taken as ISO 8859-1.
+// UTF-8 helpers. Text that is not valid UTF-8 is taken as ISO 8859-1 (by the reader).
 bool IsValidUtf8(std::string_view text);
-std::string Latin1ToUtf8(std::string_view text);
 // Byte length of text cut at its first NUL and to at most maxChars code points.
 size_t CutLength(std::string_view text, size_t maxChars);
 

@@ -1,5 +1,6 @@
 #include "pivot/TPivotDomain.h"
 
+#include "memtable/TmtbValueText.h"
 #include "pivot/PivotLocale.h"
 
 #include <algorithm>
@@ -34,19 +35,6 @@ template <class F> void ForEachNonNull(const TPivotColumn& column, std::size_t r
             f(row);
 }
 
-// Days since 1899-12-30 to year, month, day (proleptic Gregorian).
-void CivilFromDays(std::int64_t days, int& year, unsigned& month, unsigned& day) {
-    std::int64_t z = days - 25569 + 719468; // to days since 1970-01-01, then to 0000-03-01
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = doy - (153 * mp + 2) / 5 + 1;
-    month = mp < 10 ? mp + 3 : mp - 9;
-    year = static_cast<int>(yoe + era * 400 + (month <= 2));
-}
-
 } // namespace
 
 std::string PivotDateText(TPivotValueKind kind, double value) {
@@ -59,17 +47,16 @@ std::string PivotDateText(TPivotValueKind kind, double value) {
             ms -= 86400000;
             ++days;
         }
-        int year;
-        unsigned month, day;
-        CivilFromDays(days, year, month, day);
+        int year, month, day;
+        memtable::valuetext::CivilFromDays(static_cast<std::int32_t>(days), year, month, day);
         const int h = static_cast<int>(ms / 3600000), m = static_cast<int>(ms / 60000 % 60),
                   s = static_cast<int>(ms / 1000 % 60);
         if (kind == TPivotValueKind::pvkDate)
-            std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", year, month, day);
+            std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
         else if (kind == TPivotValueKind::pvkTime)
             std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", h, m, s);
         else
-            std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u %02d:%02d:%02d", year, month, day,
+            std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day,
                           h, m, s);
         return buffer;
     }

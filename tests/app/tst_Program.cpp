@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 
 using orv::app::TSingleInstance;
 
@@ -28,22 +29,37 @@ public:
         Environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Folder.filePath("config"));
         Environment.insert(QStringLiteral("XDG_DATA_HOME"), Folder.filePath("data"));
         Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The program says when its main window is on screen.
+        Environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                           QStringLiteral("orvalon.startup.info=true"));
+        Environment.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
     }
 
-    void Start(QProcess& process) const {
+    // Standard error is read here and passed on, so the test output still shows it.
+    void Start(QProcess& process) {
         process.setProcessEnvironment(Environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&process, &QProcess::readyReadStandardError, &process,
+                         [this, &process] { ReadErrorOutput(process); });
         process.start(Program, QStringList());
+    }
+
+    void ReadErrorOutput(QProcess& process) {
+        const QByteArray text = process.readAllStandardError();
+        ErrorOutput += text;
+        std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
     }
 
     // The copy has won the single-instance check and listens for wake-ups.
     bool Listening() const { return QFileInfo::exists(Paths.ServerName()); }
+    // The splash has gone and the main window is up.
+    bool StartedUp() const { return ErrorOutput.contains("orvalon.startup: Started"); }
 
     QTemporaryDir Folder;
     TSingleInstance Paths; // only for the file names; never claims
     QString Program;
     bool Copied = false;
     QProcessEnvironment Environment;
+    QByteArray ErrorOutput;
 };
 
 bool EndedWithZero(const QProcess& process) {
@@ -73,24 +89,28 @@ private Q_SLOTS:
     }
 
     void terminationSignalEndsInOrder_data() {
-        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("afterStartUp");
         // While the configuration database is being created and the splash is up, and
         // once the main window is on screen.
-        QTest::newRow("during start-up") << 0;
-        QTest::newRow("after start-up") << 6000;
+        QTest::newRow("during start-up") << false;
+        QTest::newRow("after start-up") << true;
     }
     void terminationSignalEndsInOrder() {
-        QFETCH(int, delayMs);
+        QFETCH(bool, afterStartUp);
         TProgramSandbox sandbox;
         QVERIFY(sandbox.Copied);
         QProcess program;
         sandbox.Start(program);
         QTRY_VERIFY_WITH_TIMEOUT(sandbox.Listening(), kTimeoutMs);
-        QTest::qWait(delayMs);
+        if (afterStartUp)
+            QTRY_VERIFY_WITH_TIMEOUT(sandbox.StartedUp(), kTimeoutMs);
 
         program.terminate();
         QVERIFY(program.waitForFinished(kTimeoutMs));
         QVERIFY(EndedWithZero(program));
+        // The signal came in the phase this row is about.
+        sandbox.ReadErrorOutput(program);
+        QCOMPARE(sandbox.StartedUp(), afterStartUp);
         // Only an orderly end removes these; after a crash the next start has to clean up.
         QVERIFY(!QFileInfo::exists(sandbox.Paths.LockFileName()));
         QVERIFY(!QFileInfo::exists(sandbox.Paths.ServerName()));

@@ -6,7 +6,7 @@
 #include "app/TFMain.h"
 #include "app/TFSplash.h"
 #include "app/TStartup.h"
-#include "version/ProgramVersion.h"
+#include "config/ConfigVersion.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,8 +24,6 @@
 using namespace orv::app;
 
 namespace {
-
-const QString kExpectedVersionLabel = QStringLiteral("Version " ORV_PROJECT_VERSION);
 
 // A main window whose close question answers as the test wishes.
 class TFMainWithAnswer : public TFMain {
@@ -67,6 +66,23 @@ private:
     QTimer Timer;
 };
 
+// The label shows its whole text: on one line, or wrapped into its height.
+bool ShowsWholeText(const QLabel& label) {
+    const QRect area = label.contentsRect();
+    if (label.wordWrap())
+        return label.heightForWidth(label.width()) <= label.height();
+    return label.fontMetrics().horizontalAdvance(label.text()) <= area.width() &&
+           label.fontMetrics().height() <= area.height();
+}
+
+// The version number a label shows: "Version " and four numbers.
+QString VersionInLabel(const QLabel& label) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^Version (\\d+\\.\\d+\\.\\d+\\.\\d+)$"));
+    const QRegularExpressionMatch match = pattern.match(label.text());
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
 int CountPixels(const QImage& image, const QRect& area, const QColor& colour) {
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -80,21 +96,12 @@ int CountPixels(const QImage& image, const QRect& area, const QColor& colour) {
 class TestShellWindows : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void programVersionComesFromTheBuild() {
-        // Whatever the project declares, the labels and the configuration store's version
-        // comparison need four numbers.
-        QCOMPARE(QString::fromLatin1(orv::version::ProgramFileVersion().data(),
-                                     orv::version::ProgramFileVersion().size()),
-                 QStringLiteral(ORV_PROJECT_VERSION));
-        QCOMPARE(QStringLiteral(ORV_PROJECT_VERSION).split(QLatin1Char('.')).size(), 4);
-    }
-
     void splashLayout() {
         TFSplash splash;
-        QCOMPARE(splash.size(), QSize(314, 224));
+        QCOMPARE(splash.minimumSize(), splash.maximumSize());
         QVERIFY(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
-        QCOMPARE(splash.LabelVersion->text(), kExpectedVersionLabel);
-        QCOMPARE(splash.LabelVersion->width(), 150);
+        QVERIFY(!VersionInLabel(*splash.LabelVersion).isEmpty());
+        QVERIFY(ShowsWholeText(*splash.LabelVersion));
         QVERIFY(splash.LabelVersion->alignment().testFlag(Qt::AlignRight));
         // On the banner's lower right.
         const QRect label = splash.LabelVersion->geometry();
@@ -123,10 +130,21 @@ private Q_SLOTS:
     void aboutBox() {
         TFAbout about;
         QCOMPARE(about.windowTitle(), QStringLiteral("About"));
-        QCOMPARE(about.size(), QSize(393, 247));
         QCOMPARE(about.minimumSize(), about.maximumSize());
-        QCOMPARE(about.LabelVersion->text(), kExpectedVersionLabel);
+        QCOMPARE(VersionInLabel(*about.LabelVersion), VersionInLabel(*TFSplash().LabelVersion));
         QCOMPARE(about.btnClose->text(), QStringLiteral("Close"));
+        // Whatever the texts and fonts, every line is whole, inside the box, and clear of the
+        // other lines and of the button.
+        const QList<QWidget*> parts = about.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QVERIFY(parts.size() > 3);
+        for (const QWidget* part : parts) {
+            QVERIFY2(about.rect().contains(part->geometry()), qPrintable(part->objectName()));
+            if (const auto* label = qobject_cast<const QLabel*>(part))
+                QVERIFY2(ShowsWholeText(*label), qPrintable(label->text()));
+            for (const QWidget* other : parts)
+                QVERIFY2(part == other || !part->geometry().intersects(other->geometry()),
+                         qPrintable(part->objectName() + " / " + other->objectName()));
+        }
 
         // Closed and opened again: the same dialog, hidden in between.
         for (int opening = 0; opening < 2; ++opening) {
@@ -185,6 +203,11 @@ private Q_SLOTS:
         QVERIFY(startup.Splash() && startup.Splash()->isVisible());
         QVERIFY(startup.MainWindow() && !startup.MainWindow()->isVisible());
         QCOMPARE(startup.MainWindow()->windowTitle(), QStringLiteral("Orvalon"));
+        // The configuration store is brought up to the version the windows show.
+        const QString shown = VersionInLabel(*startup.Splash()->LabelVersion);
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(startup.ApplicationData()->TargetVersion(),
+                 orv::config::NormalizeVersion(shown.toStdString()));
 
         QVERIFY(started.wait(20000));
         QVERIFY(clock.elapsed() >= createdAfter + TStartup::kSplashPauseMs);

@@ -4,6 +4,8 @@
 #include "config/TConfigError.h"
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace orv::config::test {
 namespace {
@@ -118,6 +120,59 @@ TEST_F(ConfigSchemaTest, FailedStepIsFatalAndTheNextStartRetriesIt) {
     TApplicationData app(Options());
     EXPECT_THROW(app.DataModuleCreate(), EConfigFatal);
     EXPECT_EQ(Scalar("SELECT SUBVERSION FROM AA_CONFIGURATION"), "1");
+}
+
+// The message of what `action` raises; empty when it raises nothing.
+std::string RaisedMessage(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// A store that did not open, whichever way, still has its cursors: closed, empty, and every
+// use raises the error a closed data set raises rather than reaching into nothing.
+TEST_F(ConfigSchemaTest, StoreThatDidNotOpenHasClosedCursorsThatRaise) {
+    const std::string closed = "Cannot perform this operation on a closed dataset";
+    struct TCase {
+        const char* name;
+        const char* file;
+        bool notADatabase;
+        bool start;
+    };
+    for (const TCase& c : {TCase{"never started", "orvalon.dat", false, false},
+                           TCase{"file cannot be created", "missing/orvalon.dat", false, true},
+                           TCase{"file is not a database", "orvalon.dat", true, true}}) {
+        SCOPED_TRACE(c.name);
+        TApplicationDataOptions options = Options();
+        options.databasePath = dir.File(c.file);
+        if (c.notADatabase)
+            std::ofstream(options.databasePath) << "this is not a Firebird database";
+        TApplicationData app(options);
+        if (c.start) {
+            EXPECT_FALSE(RaisedMessage([&] { app.DataModuleCreate(); }).empty());
+        }
+
+        EXPECT_FALSE(app.IsOpen());
+        for (TConfigCursor* cursor :
+             {&app.pFIBDatabases(), &app.pFIBQueries(), &app.pFIBParams()}) {
+            SCOPED_TRACE(cursor->Name());
+            EXPECT_FALSE(cursor->Active());
+            EXPECT_EQ(cursor->RecordCount(), 0);
+            EXPECT_TRUE(cursor->Eof());
+            EXPECT_EQ(RaisedMessage([&] { cursor->First(); }), cursor->Name() + ": " + closed);
+            EXPECT_EQ(RaisedMessage([&] { cursor->AsString("ID_QUERIES"); }),
+                      cursor->Name() + ": " + closed);
+            EXPECT_EQ(RaisedMessage([&] { cursor->Insert(); }), cursor->Name() + ": " + closed);
+            EXPECT_EQ(RaisedMessage([&] { cursor->Open(); }), "The database is not connected.");
+        }
+        EXPECT_EQ(RaisedMessage([&] { app.LocateQueryByName("q"); }), "pFIBQueries: " + closed);
+        EXPECT_EQ(RaisedMessage([&] { app.SyncQueryParams(); }), "");
+        EXPECT_EQ(RaisedMessage([&] { app.pFIBTransaction().Start(); }),
+                  "The database is not connected.");
+    }
 }
 
 } // namespace

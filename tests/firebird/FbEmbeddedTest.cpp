@@ -183,5 +183,28 @@ TEST_F(FbEmbeddedTest, DropDeletesTheFileAndAttachAgainFails) {
     EXPECT_THROW(TFbAttachment::Attach(params), TFbError);
 }
 
+// Work on an attachment that is not (or no longer) connected raises instead of reaching for
+// a handle that is not there; one attached later is used from then on.
+TEST_F(FbEmbeddedTest, WorkWithoutAConnectionRaisesUntilOneIsMovedIn) {
+    TFbAttachment unattached;
+    TFbTransaction tr(unattached, TFbTransactionOptions::ReadCommittedNoWait());
+    for (auto work :
+         {+[](TFbTransaction& t) { t.Start(); },
+          +[](TFbTransaction& t) { TFbStatement(t, "select 1 from rdb$database"); },
+          +[](TFbTransaction& t) { ExecuteScript(t, "create table X (I integer);"); }}) {
+        try {
+            work(tr);
+            ADD_FAILURE() << "no error";
+        } catch (const TFbError& e) {
+            EXPECT_STREQ(e.what(), "The database is not connected.");
+        }
+    }
+    unattached = std::move(*attachment);
+    TFbStatement select(tr, "select 1 from rdb$database");
+    TFbResultSet rs = select.Open();
+    ASSERT_TRUE(rs.Next());
+    EXPECT_EQ(rs.Int64(0), 1);
+}
+
 } // namespace
 } // namespace orv::fb

@@ -49,6 +49,8 @@ inline const std::vector<std::string>& RoundTripStatements() {
         "IN (1, 2) AND p.id NOT BETWEEN 5 AND 6 AND p.title IS NULL",
         "SELECT c.id, IIF(c.city != 'Paris', 1, 0) AS elsewhere FROM customer c WHERE c.name != "
         "'x' AND c.id!=2",
+        "SELECT c.id, c.name AS first_name FROM customer c WHERE c.city CONTAINING 'l' ORDER BY "
+        "c.name",
     };
     return statements;
 }

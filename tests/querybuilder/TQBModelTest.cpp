@@ -211,7 +211,6 @@ TEST(Notification, ObserversHearOncePerBracketAndFromNestedCollections) {
 TEST(Operators, WordByWordLookUp) {
     TQBIBSelectParser parser;
     const TQBOperators& operators = parser.Operators();
-    ASSERT_EQ(operators.Count(), 16);
     struct TCase {
         const char* Words;
         const char* Found;
@@ -239,8 +238,10 @@ TEST(Operators, WordByWordLookUp) {
     int told = 0;
     copy.Subscribe([&](TQBNotifier&) { ++told; });
     copy.Assign(operators);
-    EXPECT_EQ(copy.Count(), 16);
     EXPECT_EQ(told, 1);
+    ASSERT_EQ(copy.Count(), operators.Count());
+    for (int i = 0; i < operators.Count(); ++i)
+        EXPECT_EQ(copy.FindByName(operators[i].Name), &copy[i]) << operators[i].Name;
 }
 
 TEST(ParserCopy, AssignCopiesModelListsAndOptions) {

@@ -1,6 +1,7 @@
 #include "querybuilder/TQBSQLScanner.h"
 
 #include "querybuilder/EQBParserError.h"
+#include "querybuilder/QBStringUtils.h"
 #include "querybuilder/TQBIBScanner.h"
 
 #include <gtest/gtest.h>
@@ -216,17 +217,46 @@ TEST(ScannerQuoting, NamePartDropsRedundantQuotes) {
     EXPECT_EQ(scanner.QuoteString("'x'"), "'x'");
 }
 
-TEST(ScannerLists, LookupsIgnoreCaseAndDefaultsAreComplete) {
+TEST(ScannerLists, LookupsIgnoreCase) {
     TQBSQLScanner scanner;
-    EXPECT_EQ(scanner.Keywords().Count(), 70); // 71 entries, FROM twice
     EXPECT_TRUE(scanner.IsKeyword("varchar"));
     EXPECT_FALSE(scanner.IsKeyword("CROSS"));
     EXPECT_TRUE(scanner.IsFunction("Avg"));
     TQBIBScanner ib;
-    EXPECT_EQ(ib.Keywords().Count(), 282);
     EXPECT_TRUE(ib.IsKeyword("rdb$db_key"));
     EXPECT_TRUE(ib.IsFunction("gen_id"));
     EXPECT_FALSE(ib.IsBoolean("True"));
+}
+
+// Every word of a flavour's keyword list, in either letter case, is scanned as one keyword
+// token, and a name spelt like it is quoted.
+TEST(ScannerLists, EveryKeywordIsScannedAsAKeywordAndQuotedAsAName) {
+    TQBSQLScanner base;
+    TQBIBScanner firebird;
+    for (TQBSQLScanner* scanner : {&base, static_cast<TQBSQLScanner*>(&firebird)}) {
+        ASSERT_FALSE(scanner->Keywords().Words().empty());
+        for (const std::string& word : scanner->Keywords().Words()) {
+            for (const std::string& text : {word, LowerCase(word)}) {
+                const std::vector<TToken> tokens = Tokens(*scanner, text);
+                ASSERT_EQ(tokens.size(), 2u) << text;
+                EXPECT_TRUE(tokens[0].Kind & qtkKeyword) << text;
+                EXPECT_EQ(tokens[0].Text, text);
+            }
+            EXPECT_NE(scanner->QuoteName(word), word) << word;
+        }
+    }
+}
+
+// Whole words only: a name that merely starts or ends like a keyword is a plain identifier.
+TEST(ScannerLists, FirebirdKeywordsAreWholeWords) {
+    TQBIBScanner scanner;
+    for (const char* word : {"FIRST", "SKIP", "ROWS", "CONTAINING", "STARTING", "ROLE"})
+        EXPECT_TRUE(scanner.IsKeyword(word)) << word;
+    for (const char* name : {"FIRST_NAME", "FIRSTNAME", "SKIPPED", "ROWS_SEEN", "NAME", "CROSS"}) {
+        EXPECT_FALSE(scanner.IsKeyword(name)) << name;
+        EXPECT_EQ(Tokens(scanner, name), (std::vector<TToken>{{name, id}, {"", end}}));
+        EXPECT_EQ(scanner.QuoteName(name), name);
+    }
 }
 
 TEST(IBScanner, LetterCaseAndQuotesFollowTheDialect) {
