@@ -20,7 +20,8 @@ public:
     TQBTableDef();
 
     const std::string& Alias() const { return FAlias; }
-    // Renames the table reference: joins and ORDER BY entries follow the new alias.
+    // Renames the table reference: everything the old alias qualifies follows the new one
+    // (joins, output fields and expressions, conditions, GROUP BY and ORDER BY entries).
     void SetAlias(std::string alias);
     const std::string& TableName() const { return FTableName; }
     // An alias equal to the old name (or empty) follows the new name.
@@ -56,6 +57,8 @@ public:
 
     TQBTableDef* FindByAlias(std::string_view alias) const;
     TQBTableDef* FindByTableName(std::string_view name) const;
+    // The table whose alias, or name when it has no alias, is reference.
+    TQBTableDef* FindByReference(std::string_view reference) const;
     int TotalFieldCount() const;
     TQBFieldDef* FieldByOrder(int order) const;
     // All fields of all tables in output order.
@@ -76,9 +79,18 @@ public:
 
 protected:
     void Updated() override;
+    void ItemChanged(TQBCollectionItem& item) override;
+    void Inserted(TQBTableDef& table) override;
     void Deleting(TQBTableDef& table) override;
     void Extracted(TQBTableDef& table) override;
+    void Dropping(TQBTableDef& table) override;
     void AllDeleted() override;
+
+private:
+    friend class TQBTableDef;
+    // The model's notifier when this is the model's table list, else nullptr.
+    TQBModelNotifier* ModelNotifier() const;
+    void ReportRemoved(TQBTableDef& table);
 };
 
 } // namespace orv::qb
