@@ -107,12 +107,16 @@ void TQBTableDef::SetTableKind(TQBTableKind kind) {
 }
 
 void TQBTableDef::SetAlias(std::string alias) {
+    // A table without an alias of its own is referenced by its name, which joins and the
+    // generator look up as its alias.
+    if (alias.empty())
+        alias = FTableName;
     if (alias == FAlias)
         return;
     auto* tables = dynamic_cast<TQBTableDefs*>(Collection());
     TQBSelectParser* parser = Parser();
     const std::string oldRef = Reference();
-    const std::string newRef = alias.empty() ? FTableName : alias;
+    const std::string newRef = alias;
     TQBModelNotifier* model = tables ? tables->ModelNotifier() : nullptr;
     std::optional<TQBUpdateGuard> guard;
     if (model)

@@ -22,6 +22,7 @@ public:
     const std::string& Alias() const { return FAlias; }
     // Renames the table reference: everything the old alias qualifies follows the new one
     // (joins, output fields and expressions, conditions, GROUP BY and ORDER BY entries).
+    // An empty alias means none: the table is then referenced by its name.
     void SetAlias(std::string alias);
     const std::string& TableName() const { return FTableName; }
     // An alias equal to the old name (or empty) follows the new name.
