@@ -20,10 +20,13 @@ TQBJoinType MirroredJoinType(TQBJoinType type) {
 
 namespace {
 
-// The model's notifier when joins is the model's join list, else nullptr.
+// The model's notifier when joins is the model's join list and changes are recorded, else
+// nullptr.
 TQBModelNotifier* ModelNotifierOf(const TQBJoinDefs* joins) {
     TQBSelectParser* parser = joins ? joins->Parser() : nullptr;
-    return parser && joins == &parser->Joins() ? &parser->Changes() : nullptr;
+    if (!parser || joins != &parser->Joins() || !parser->Changes().Recording())
+        return nullptr;
+    return &parser->Changes();
 }
 
 } // namespace

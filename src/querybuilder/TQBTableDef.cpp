@@ -92,7 +92,7 @@ void TQBTableDef::SetTableName(std::string name) {
         FAlias = name;
     FTableName = std::move(name);
     auto* tables = dynamic_cast<TQBTableDefs*>(Collection());
-    if (TQBModelNotifier* model = tables ? tables->ModelNotifier() : nullptr)
+    if (TQBModelNotifier* model = tables ? tables->Recorder() : nullptr)
         model->Report({.Kind = qckTableChanged,
                        .Table = this,
                        .TableRef = Reference(),
@@ -124,7 +124,7 @@ void TQBTableDef::SetAlias(std::string alias) {
     if (tables && parser && !Trim(oldRef).empty() && !Trim(newRef).empty())
         RenameTableReferences(*parser, *this, oldRef, newRef);
     FAlias = std::move(alias);
-    if (model)
+    if (model && model->Recording())
         model->Report({.Kind = qckAliasRenamed,
                        .Table = this,
                        .TableRef = Reference(),
@@ -309,9 +309,14 @@ TQBModelNotifier* TQBTableDefs::ModelNotifier() const {
     return parser && this == &parser->Tables() ? &parser->Changes() : nullptr;
 }
 
+TQBModelNotifier* TQBTableDefs::Recorder() const {
+    TQBModelNotifier* model = ModelNotifier();
+    return model && model->Recording() ? model : nullptr;
+}
+
 void TQBTableDefs::ItemChanged(TQBCollectionItem& item) {
     auto& table = static_cast<TQBTableDef&>(item);
-    if (TQBModelNotifier* model = ModelNotifier())
+    if (TQBModelNotifier* model = Recorder())
         model->Report({.Kind = qckTableChanged,
                        .Table = &table,
                        .TableRef = table.Reference(),
@@ -320,7 +325,7 @@ void TQBTableDefs::ItemChanged(TQBCollectionItem& item) {
 }
 
 void TQBTableDefs::Inserted(TQBTableDef& table) {
-    if (TQBModelNotifier* model = ModelNotifier())
+    if (TQBModelNotifier* model = Recorder())
         model->Report({.Kind = qckTableAdded,
                        .Table = &table,
                        .TableRef = table.Reference(),
@@ -328,7 +333,7 @@ void TQBTableDefs::Inserted(TQBTableDef& table) {
 }
 
 void TQBTableDefs::ReportRemoved(TQBTableDef& table) {
-    if (TQBModelNotifier* model = ModelNotifier()) {
+    if (TQBModelNotifier* model = Recorder()) {
         model->Forget(&table);
         model->Report({.Kind = qckTableRemoved,
                        .TableRef = table.Reference(),

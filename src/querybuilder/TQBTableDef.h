@@ -91,6 +91,8 @@ private:
     friend class TQBTableDef;
     // The model's notifier when this is the model's table list, else nullptr.
     TQBModelNotifier* ModelNotifier() const;
+    // The model's notifier while it records changes, else nullptr.
+    TQBModelNotifier* Recorder() const;
     void ReportRemoved(TQBTableDef& table);
 };
 
