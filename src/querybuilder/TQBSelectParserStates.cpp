@@ -322,8 +322,9 @@ void TQBSelectParser::ParseTableRef() {
         for (int i = 0; i < temp->Fields().Count(); ++i)
             table->Fields().Add().Assign(temp->Fields()[i]);
         table->SetTableKind(temp->TableKind());
-        table->SetTableName(temp->TableName());
-        table->SetAlias(temp->Alias());
+        // The table met first as a qualifier in the select list learns its real name; nothing
+        // that names it changes, so no rename runs.
+        table->SetNames(temp->TableName(), temp->Alias());
     } else {
         table = &FTables->Add();
         table->Assign(*temp);

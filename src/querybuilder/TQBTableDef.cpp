@@ -101,7 +101,17 @@ void TQBTableDef::SetTableName(std::string name) {
     CollectionChanged();
 }
 
+void TQBTableDef::SetNames(std::string name, std::string alias) {
+    if (name == FTableName && alias == FAlias)
+        return;
+    FTableName = std::move(name);
+    FAlias = std::move(alias);
+    Changed();
+}
+
 void TQBTableDef::SetTableKind(TQBTableKind kind) {
+    if (kind == FTableKind)
+        return;
     FTableKind = kind;
     Changed();
 }

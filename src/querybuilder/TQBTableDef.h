@@ -27,6 +27,8 @@ public:
     const std::string& TableName() const { return FTableName; }
     // An alias equal to the old name (or empty) follows the new name.
     void SetTableName(std::string name);
+    // Sets name and alias as given, without renaming what names the table.
+    void SetNames(std::string name, std::string alias);
     TQBTableKind TableKind() const { return FTableKind; }
     void SetTableKind(TQBTableKind kind);
     TQBFieldDefs& Fields() const { return *FFields; }
