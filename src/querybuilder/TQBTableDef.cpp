@@ -306,6 +306,7 @@ void TQBTableDefs::RepairAliasCollisions() {
                 continue;
             field.FAlias = field.Kind() == qekField ? MakeUniqueName(field.Text(), true)
                                                     : MakeUniqueName("FIELD_", true);
+            fields.ReportField(field, qckFieldChanged);
         }
     }
 }

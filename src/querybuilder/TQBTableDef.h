@@ -71,7 +71,7 @@ public:
     // Gives a fresh alias to a field whose output name is the alias of another field of the
     // same table.
     void RepairAliasCollisions();
-    // Removes every join whose table names can be found neither by alias nor by name.
+    // Removes every join whose table references name no table of the query.
     void SweepStaleJoins();
     // Moves the fields that the pseudo-table holds for table's columns into table.
     void AbsorbTableFields(TQBTableDef& table, const std::vector<std::string>& columnNames);
