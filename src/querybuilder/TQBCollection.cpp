@@ -44,6 +44,15 @@ std::string TQBCollectionItem::FormatKeyword(std::string_view text) const {
 
 void TQBCollectionItem::Changed() {
     if (FCollection) {
+        FCollection->ItemChanged(*this);
+        return;
+    }
+    if (TQBCollectionItem* owner = OwnerOutsideCollection())
+        owner->Changed();
+}
+
+void TQBCollectionItem::CollectionChanged() {
+    if (FCollection) {
         FCollection->Changed();
         return;
     }
@@ -86,10 +95,15 @@ int TQBCollectionBase::IndexOf(const TQBCollectionItem* item) const {
 }
 
 TQBNotifier* TQBCollectionBase::ParentNotifier() const {
-    for (TQBCollectionItem* item = FOwnerItem; item; item = item->OwnerOutsideCollection())
-        if (item->Collection())
-            return item->Collection();
-    return nullptr;
+    if (FOwnerItem) {
+        for (TQBCollectionItem* item = FOwnerItem; item; item = item->OwnerOutsideCollection())
+            if (item->Collection())
+                return item->Collection();
+        return nullptr;
+    }
+    // A top-level collection of a model passes its changes on to the model's notifier.
+    const TQBSelectParser* parser = Parser();
+    return parser ? parser->ModelParentOf(this) : nullptr;
 }
 
 void TQBCollectionBase::Attach(TQBCollectionItem& item) {

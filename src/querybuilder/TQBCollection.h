@@ -40,6 +40,9 @@ public:
 protected:
     // Tells the collection (and through it, its observers) that this item changed.
     void Changed();
+    // Tells the collection's observers without saying which item changed: for an item that
+    // reports what changed itself.
+    void CollectionChanged();
     // Takes the parser link of source when this item has none of its own.
     void AssignParserLink(const TQBCollectionItem& source);
 
@@ -61,6 +64,9 @@ public:
     // Exact when there is no parser or the parser is case-sensitive; else ignoring case.
     bool SameName(std::string_view a, std::string_view b) const;
     std::string FormatKeyword(std::string_view text) const;
+
+    // An item of this collection changed; derived collections record what changed.
+    virtual void ItemChanged(TQBCollectionItem& /*item*/) { Changed(); }
 
     virtual int Count() const = 0;
     virtual TQBCollectionItem& ItemAt(int index) const = 0;
@@ -132,8 +138,10 @@ public:
     void DeleteAll() {
         if (FItems.empty())
             return;
-        for (auto& item : FItems)
+        for (auto& item : FItems) {
+            Dropping(*item);
             Detach(*item);
+        }
         FItems.clear();
         AllDeleted();
         Changed();
@@ -142,8 +150,10 @@ public:
     std::vector<std::unique_ptr<T>> ExtractAll() {
         std::vector<std::unique_ptr<T>> items = std::move(FItems);
         FItems.clear();
-        for (auto& item : items)
+        for (auto& item : items) {
+            Dropping(*item);
             Detach(*item);
+        }
         if (!items.empty()) {
             AllDeleted();
             Changed();
@@ -168,6 +178,8 @@ protected:
     virtual void Deleting(T&) {}
     // After an item was taken out, or all of them: links that others keep to them must go.
     virtual void Extracted(T&) {}
+    // Before DeleteAll or ExtractAll takes an item out, without cascades.
+    virtual void Dropping(T&) {}
     virtual void AllDeleted() {}
 
     std::vector<std::unique_ptr<T>> FItems;

@@ -131,6 +131,35 @@ void TQBFunctionDefs::Assign(const TQBFunctionDefs& source) {
         Add().Assign(*item);
 }
 
+void TQBFunctionDefs::ReportOwnerFieldChanged() {
+    // Walk up through nested calls to the output field that holds them.
+    TQBCollectionItem* owner = OwnerItem();
+    while (auto* node = dynamic_cast<TQBFunctionDef*>(owner)) {
+        if (auto* fields = dynamic_cast<TQBFieldDefs*>(node->Collection())) {
+            fields->ReportField(static_cast<TQBFieldDef&>(*node), qckFieldChanged);
+            return;
+        }
+        owner = node->Collection() ? node->Collection()->OwnerItem() : node->OwnerItem();
+    }
+}
+
+void TQBFunctionDefs::ItemChanged(TQBCollectionItem&) {
+    ReportOwnerFieldChanged();
+    Changed();
+}
+
+void TQBFunctionDefs::Inserted(TQBFunctionDef&) {
+    ReportOwnerFieldChanged();
+}
+
+void TQBFunctionDefs::Deleting(TQBFunctionDef&) {
+    ReportOwnerFieldChanged();
+}
+
+void TQBFunctionDefs::Dropping(TQBFunctionDef&) {
+    ReportOwnerFieldChanged();
+}
+
 void TQBFieldDef::SetAlias(std::string alias) {
     FAlias = std::move(alias);
     Changed();
@@ -226,7 +255,45 @@ TQBTableDefs* TQBFieldDefs::OwningTables() const {
     return table ? dynamic_cast<TQBTableDefs*>(table->Collection()) : nullptr;
 }
 
+TQBModelNotifier* TQBFieldDefs::ModelNotifier() const {
+    TQBTableDefs* tables = OwningTables();
+    TQBSelectParser* parser = tables ? tables->Parser() : nullptr;
+    return parser && tables == &parser->Tables() ? &parser->Changes() : nullptr;
+}
+
+void TQBFieldDefs::ReportField(TQBFieldDef& field, std::uint8_t kind) {
+    TQBModelNotifier* model = ModelNotifier();
+    if (!model || !model->Recording())
+        return;
+    auto* table = static_cast<TQBTableDef*>(OwnerItem());
+    const auto changeKind = static_cast<TQBChangeKind>(kind);
+    const bool removed = changeKind == qckFieldRemoved;
+    if (removed)
+        model->Forget(&field);
+    model->Report({.Kind = changeKind,
+                   .Table = table,
+                   .Field = removed ? nullptr : &field,
+                   .TableRef = table->Reference(),
+                   .TableName = table->TableName(),
+                   .FieldText = field.Text(),
+                   .FieldAlias = field.Alias()});
+}
+
+void TQBFieldDefs::ItemChanged(TQBCollectionItem& item) {
+    ReportField(static_cast<TQBFieldDef&>(item), qckFieldChanged);
+    Changed();
+}
+
+void TQBFieldDefs::Extracted(TQBFunctionDef& item) {
+    ReportField(static_cast<TQBFieldDef&>(item), qckFieldRemoved);
+}
+
+void TQBFieldDefs::Dropping(TQBFunctionDef& item) {
+    ReportField(static_cast<TQBFieldDef&>(item), qckFieldRemoved);
+}
+
 void TQBFieldDefs::Inserted(TQBFunctionDef& item) {
+    ReportField(static_cast<TQBFieldDef&>(item), qckFieldAdded);
     if (FKeepOrders)
         return;
     auto& field = static_cast<TQBFieldDef&>(item);
@@ -237,6 +304,7 @@ void TQBFieldDefs::Inserted(TQBFunctionDef& item) {
 }
 
 void TQBFieldDefs::Deleting(TQBFunctionDef& item) {
+    ReportField(static_cast<TQBFieldDef&>(item), qckFieldRemoved);
     if (FKeepOrders)
         return;
     auto& field = static_cast<TQBFieldDef&>(item);

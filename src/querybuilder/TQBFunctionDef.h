@@ -108,6 +108,16 @@ public:
     // The nodes' SQL joined by ", ".
     virtual std::string GetSQL() const;
     void Assign(const TQBFunctionDefs& source);
+
+protected:
+    // A change among a call's arguments is a change of the output field that holds the call.
+    void ItemChanged(TQBCollectionItem& item) override;
+    void Inserted(TQBFunctionDef& item) override;
+    void Deleting(TQBFunctionDef& item) override;
+    void Dropping(TQBFunctionDef& item) override;
+
+private:
+    void ReportOwnerFieldChanged();
 };
 
 // One output column of the query, or one argument of a stored procedure.
@@ -164,10 +174,18 @@ public:
     // Output fields of this collection, two spaces before each, "," CR LF between them.
     std::string GetSQL() const override;
 
+    // The model's notifier when this is the field list of a table of the model, else nullptr.
+    class TQBModelNotifier* ModelNotifier() const;
+    // Records a change of field for the model's observers.
+    void ReportField(TQBFieldDef& field, std::uint8_t kind);
+
 protected:
     std::unique_ptr<TQBFunctionDef> CreateItem() override;
+    void ItemChanged(TQBCollectionItem& item) override;
     void Inserted(TQBFunctionDef& item) override;
     void Deleting(TQBFunctionDef& item) override;
+    void Extracted(TQBFunctionDef& item) override;
+    void Dropping(TQBFunctionDef& item) override;
 
 private:
     friend class TQBTableDefs;

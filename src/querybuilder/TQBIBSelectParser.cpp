@@ -30,8 +30,31 @@ TQBSQLDialect TQBIBSelectParser::Dialect() const {
 }
 
 void TQBIBSelectParser::SetDialect(TQBSQLDialect dialect) {
-    if (FIBScanner)
-        FIBScanner->SetDialect(dialect);
+    if (!FIBScanner || FIBScanner->Dialect() == dialect)
+        return;
+    FIBScanner->SetDialect(dialect);
+    OptionsChanged();
+}
+
+void TQBIBSelectParser::SetServer(TQBIBSQLServer server) {
+    if (server == FServer)
+        return;
+    FServer = server;
+    OptionsChanged();
+}
+
+void TQBIBSelectParser::SetIBOptions(const TQBIBOptions& options) {
+    if (options == FIBOptions)
+        return;
+    FIBOptions = options;
+    OptionsChanged();
+}
+
+void TQBIBSelectParser::SetFBOptions(const TQBFBOptions& options) {
+    if (options == FFBOptions)
+        return;
+    FFBOptions = options;
+    OptionsChanged();
 }
 
 bool TQBIBSelectParser::CaseSensitive() const {
@@ -39,6 +62,7 @@ bool TQBIBSelectParser::CaseSensitive() const {
 }
 
 void TQBIBSelectParser::Clear() {
+    TQBUpdateGuard guard(Changes());
     TQBSelectParser::Clear();
     FIBOptions.Reset();
     FFBOptions.Reset();

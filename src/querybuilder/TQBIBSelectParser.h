@@ -16,11 +16,14 @@ public:
     TQBIBSelectParser();
 
     TQBIBSQLServer Server() const { return FServer; }
-    void SetServer(TQBIBSQLServer server) { FServer = server; }
+    void SetServer(TQBIBSQLServer server);
+    // Changes made through the references are not told; the setters tell them.
     TQBIBOptions& IBOptions() { return FIBOptions; }
     const TQBIBOptions& IBOptions() const { return FIBOptions; }
+    void SetIBOptions(const TQBIBOptions& options);
     TQBFBOptions& FBOptions() { return FFBOptions; }
     const TQBFBOptions& FBOptions() const { return FFBOptions; }
+    void SetFBOptions(const TQBFBOptions& options);
 
     // The scanner's dialect; dialect 1 when the scanner is not of this flavour.
     TQBSQLDialect Dialect() const;

@@ -14,6 +14,14 @@ void TQBNotifier::Unsubscribe(int id) {
     std::erase_if(FObservers, [id](const auto& entry) { return entry.first == id; });
 }
 
+void TQBNotifier::BeginUpdate() {
+    if (FUpdateCount++ > 0)
+        return;
+    FBracketParent = ParentNotifier();
+    if (FBracketParent)
+        FBracketParent->BeginUpdate();
+}
+
 void TQBNotifier::EndUpdate() {
     if (FUpdateCount == 0)
         return;
@@ -24,6 +32,8 @@ void TQBNotifier::EndUpdate() {
         FPending = false;
         Notify();
     }
+    if (TQBNotifier* parent = std::exchange(FBracketParent, nullptr))
+        parent->EndUpdate();
 }
 
 void TQBNotifier::Changed() {
@@ -42,7 +52,7 @@ void TQBNotifier::Notify() {
             entry.second(*this);
     }
     if (TQBNotifier* parent = ParentNotifier())
-        parent->Changed();
+        parent->ChildChanged(*this);
 }
 
 } // namespace orv::qb

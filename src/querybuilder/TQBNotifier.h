@@ -9,7 +9,9 @@ namespace orv::qb {
 // Change notification for the model's collections. Observers hear about a change at once,
 // or once at the end of the outermost update bracket when changes happened inside it.
 // A collection nested in an item passes its changes on to the collection above it, so an
-// observer of a top-level collection hears about changes anywhere below.
+// observer of a top-level collection hears about changes anywhere below. An update bracket
+// opened on a notifier holds the brackets of the notifiers above it open too, so that one
+// guard anywhere in the model makes every observer above it hear once.
 class TQBNotifier {
 public:
     using TObserver = std::function<void(TQBNotifier& sender)>;
@@ -23,7 +25,7 @@ public:
     int Subscribe(TObserver observer);
     void Unsubscribe(int id);
 
-    void BeginUpdate() { ++FUpdateCount; }
+    void BeginUpdate();
     void EndUpdate();
     bool IsUpdating() const { return FUpdateCount > 0; }
 
@@ -35,14 +37,18 @@ protected:
     virtual void Updated() {}
     // The notifier that hears about this one's changes, if any.
     virtual TQBNotifier* ParentNotifier() const { return nullptr; }
+    // A notifier below this one told its observers; by default this one changed too.
+    virtual void ChildChanged(TQBNotifier& /*child*/) { Changed(); }
+    // Tells the observers, then the notifier above.
+    virtual void Notify();
 
 private:
-    void Notify();
-
     std::vector<std::pair<int, TObserver>> FObservers;
     int FNextId = 1;
     int FUpdateCount = 0;
     bool FPending = false;
+    // The notifier above whose bracket this one's outermost bracket holds open.
+    TQBNotifier* FBracketParent = nullptr;
 };
 
 // Holds an update bracket open for its lifetime.

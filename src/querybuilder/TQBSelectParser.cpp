@@ -79,6 +79,41 @@ bool TQBSelectParser::SameName(std::string_view a, std::string_view b) const {
     return CaseSensitive() ? a == b : SameText(a, b);
 }
 
+TQBNotifier* TQBSelectParser::ModelParentOf(const TQBNotifier* collection) const {
+    if (!collection)
+        return nullptr;
+    if (collection == FTables.get() || collection == FJoins.get() || collection == FWhere.get() ||
+        collection == FHaving.get() || collection == FGroupBy.get() || collection == FOrderBy.get())
+        return &FChanges;
+    return nullptr;
+}
+
+void TQBSelectParser::OptionsChanged() {
+    FChanges.Report({.Kind = qckOptionsChanged});
+    FChanges.Changed();
+}
+
+void TQBSelectParser::SetScriptFormat(const TQBScriptFormat& format) {
+    if (format == FScriptFormat)
+        return;
+    FScriptFormat.Assign(format);
+    OptionsChanged();
+}
+
+void TQBSelectParser::SetDistinct(bool value) {
+    if (value == FDistinct)
+        return;
+    FDistinct = value;
+    OptionsChanged();
+}
+
+void TQBSelectParser::SetCaseSensitive(bool value) {
+    if (value == FCaseSensitive)
+        return;
+    FCaseSensitive = value;
+    OptionsChanged();
+}
+
 void TQBSelectParser::ParseSQL(std::string_view text) {
     FPresetErrorCode = 0;
     struct TResetScanner {
@@ -98,6 +133,8 @@ void TQBSelectParser::ParseSQL(std::string_view text) {
 }
 
 void TQBSelectParser::Clear() {
+    TQBUpdateGuard modelGuard(FChanges);
+    FChanges.Report({.Kind = qckReset});
     TQBUpdateGuard joinsGuard(*FJoins);
     TQBUpdateGuard tablesGuard(*FTables);
     FJoins->DeleteAll();
@@ -126,6 +163,8 @@ void TQBSelectParser::ReportError(int code, const std::string& token, int column
 void TQBSelectParser::Assign(const TQBSelectParser& source) {
     if (&source == this)
         return;
+    TQBUpdateGuard modelGuard(FChanges);
+    FChanges.Report({.Kind = qckReset});
     TQBUpdateGuard tablesGuard(*FTables);
     TQBUpdateGuard joinsGuard(*FJoins);
     FTables->Assign(*source.FTables);

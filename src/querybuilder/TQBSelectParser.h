@@ -2,6 +2,7 @@
 
 #include "querybuilder/TQBCriterion.h"
 #include "querybuilder/TQBJoinDef.h"
+#include "querybuilder/TQBModelNotifier.h"
 #include "querybuilder/TQBOperators.h"
 #include "querybuilder/TQBSQLScanner.h"
 #include "querybuilder/TQBScriptFormat.h"
@@ -81,14 +82,21 @@ public:
     TQBWordList& Aggregates() { return FAggregates; }
     const TQBWordList& Aggregates() const { return FAggregates; }
     TQBOperators& Operators() const { return *FOperators; }
+    // Changes made through this reference are not told; SetScriptFormat tells them.
     TQBScriptFormat& ScriptFormat() { return FScriptFormat; }
     const TQBScriptFormat& ScriptFormat() const { return FScriptFormat; }
-    void SetScriptFormat(const TQBScriptFormat& format) { FScriptFormat.Assign(format); }
+    void SetScriptFormat(const TQBScriptFormat& format);
+
+    // The notifier of the whole model: what changed in tables, fields, joins, conditions,
+    // grouping, sorting and options, batched by update brackets.
+    TQBModelNotifier& Changes() const { return FChanges; }
+    // The model's notifier when collection is one of the top-level collections, else nullptr.
+    TQBNotifier* ModelParentOf(const TQBNotifier* collection) const;
 
     virtual bool Distinct() const { return FDistinct; }
-    virtual void SetDistinct(bool value) { FDistinct = value; }
+    virtual void SetDistinct(bool value);
     virtual bool CaseSensitive() const { return FCaseSensitive; }
-    virtual void SetCaseSensitive(bool value) { FCaseSensitive = value; }
+    virtual void SetCaseSensitive(bool value);
 
     const std::string& LastTableName() const { return FLastTableName; }
     const std::string& LastTableRef() const { return FLastTableRef; }
@@ -169,6 +177,8 @@ protected:
     bool IsDelimiterToken(char ch) const;
     // The current token is the "!" of a "!=" written without a blank inside.
     bool AtBangEquals();
+    // The current token is CROSS followed by JOIN.
+    bool AtCrossJoin();
     // Text of a string or quoted-name token with its doubled quotes made single again.
     std::string TokenValue() const;
     // Sets the state after a clause from the token that follows it.
@@ -176,6 +186,8 @@ protected:
 
     // Called by flavour constructors so that their own factories and lists take effect.
     void RecreateScanner();
+    // Records that an option changed and tells the observers.
+    void OptionsChanged();
 
     TQBParseState FState = psSelect;
     bool FValid = true;
@@ -196,6 +208,8 @@ private:
     void ReadGroupByList();
     void ReadOrderByList();
 
+    // First, so that it outlives every collection that reports to it.
+    mutable TQBModelNotifier FChanges{*this};
     std::unique_ptr<TQBSQLScanner> FScanner;
     std::unique_ptr<TQBTableDefs> FTables;
     std::unique_ptr<TQBCriterions> FWhere;

@@ -4,33 +4,15 @@
 #include "querybuilder/TQBSelectParser.h"
 
 #include <charconv>
+#include <optional>
 
 namespace orv::qb {
-
-namespace {
-
-// The same comparison with its sides exchanged.
-std::string MirroredRelate(std::string_view relate, bool& known) {
-    known = true;
-    if (relate == "=" || relate == "<>")
-        return std::string(relate);
-    if (relate == "<")
-        return ">";
-    if (relate == ">")
-        return "<";
-    if (relate == "<=")
-        return ">=";
-    if (relate == ">=")
-        return "<=";
-    known = false;
-    return std::string(relate);
-}
-
-} // namespace
 
 void TQBSelectParser::Parse() {
     FValid = true;
     const std::string text = FScanner->Text();
+    TQBUpdateGuard modelGuard(FChanges);
+    FChanges.Report({.Kind = qckReset});
     TQBUpdateGuard tablesGuard(*FTables);
     TQBUpdateGuard joinsGuard(*FJoins);
     TQBUpdateGuard whereGuard(*FWhere);
@@ -286,7 +268,6 @@ void TQBSelectParser::ParseTableRef() {
         if (FState == psError)
             return;
     }
-    bool explicitAlias = false;
     if ((Kind() & qtkKeyword) && IsKeywordToken("AS")) {
         NextToken();
         if (!(Kind() & qtkIdentifier)) {
@@ -294,7 +275,8 @@ void TQBSelectParser::ParseTableRef() {
             return;
         }
     }
-    if (Kind() & qtkIdentifier) {
+    bool explicitAlias = false;
+    if ((Kind() & qtkIdentifier) && !AtCrossJoin()) {
         if (TokenValue().empty()) {
             FState = psError; // a name cannot be empty, not even in quotes
             return;
@@ -303,28 +285,46 @@ void TQBSelectParser::ParseTableRef() {
         explicitAlias = true;
         NextToken();
     }
-    TQBTableDef* table = explicitAlias ? FTables->FindByAlias(temp->Alias())
-                                       : FTables->FindByTableName(temp->TableName());
+    // A reference without an alias names a table of the query only when that table is
+    // referenced by the same name too, never an aliased one: FROM EMP E, EMP holds two tables.
+    TQBTableDef* table = nullptr;
+    if (explicitAlias) {
+        table = FTables->FindByAlias(temp->Alias());
+    } else {
+        for (const auto& candidate : *FTables)
+            if (SameName(candidate->TableName(), temp->TableName()) &&
+                SameName(candidate->Reference(), temp->TableName())) {
+                table = candidate.get();
+                break;
+            }
+    }
     if (table) {
         for (int i = 0; i < temp->Fields().Count(); ++i)
             table->Fields().Add().Assign(temp->Fields()[i]);
         table->SetTableKind(temp->TableKind());
-        table->SetTableName(temp->TableName());
-        table->SetAlias(temp->Alias());
+        // The table met first as a qualifier in the select list learns its real name; nothing
+        // that names it changes, so no rename runs.
+        table->SetNames(temp->TableName(), temp->Alias());
     } else {
         table = &FTables->Add();
         table->Assign(*temp);
     }
     FLastTableName = table->TableName();
     FLastTableRef = table->Alias().empty() ? table->TableName() : table->Alias();
-    if ((Kind() & qtkKeyword) && IsKeywordToken("CROSS")) {
-        std::string next;
-        FScanner->Peek(next);
-        if (SameText(next, "JOIN")) {
-            NextToken();
-            NextToken();
-        }
+    if (AtCrossJoin()) {
+        // A cross join is a product of tables, as a "," between them.
+        NextToken();
+        NextToken();
     }
+}
+
+bool TQBSelectParser::AtCrossJoin() {
+    // CROSS is no keyword of every flavour, so it may arrive as a name.
+    if (!IsKeywordToken("CROSS"))
+        return false;
+    std::string next;
+    FScanner->Peek(next);
+    return SameText(next, "JOIN") && !(FScanner->PeekedKind() & (qtkString | qtkIdentifier));
 }
 
 void TQBSelectParser::ParseProcParams(TQBTableDef& table) {
@@ -465,12 +465,10 @@ void TQBSelectParser::ParseJoin() {
     const TQBFieldDef* leftSide = &left;
     const TQBFieldDef* rightSide = &right;
     if (joined && leftTable == joined && rightTable != joined) {
-        bool known = false;
-        const std::string mirror = MirroredRelate(relate, known);
-        if (known) {
+        if (const std::optional<std::string> mirror = MirroredRelate(relate)) {
             std::swap(leftTable, rightTable);
             std::swap(leftSide, rightSide);
-            relate = mirror;
+            relate = *mirror;
         }
     }
     FLastTableRef = leftTable->Reference();
@@ -519,7 +517,7 @@ void TQBSelectParser::ReadGroupByList() {
             }
             if (entry.empty())
                 break;
-            if (FGroupBy->IndexOfText(entry) < 0)
+            if (FGroupBy->IndexOfName(entry) < 0)
                 FGroupBy->Add(entry);
             entry.clear();
             previous.clear();
@@ -578,7 +576,7 @@ void TQBSelectParser::ReadOrderByList() {
             FState = psError;
             return;
         }
-        if (FOrderBy->IndexOfText(entry) < 0)
+        if (FOrderBy->IndexOfName(entry) < 0)
             FOrderBy->Add(entry, direction);
         entry.clear();
         if (IsDelimiterToken(','))

@@ -62,9 +62,20 @@ bool CallsAggregate(const TQBSelectParser& parser, std::string_view text) {
 
 } // namespace
 
+TQBNotifier* TQBStringList::ParentNotifier() const {
+    return FParser ? FParser->ModelParentOf(this) : nullptr;
+}
+
 int TQBStringList::IndexOfText(std::string_view text) const {
     for (size_t i = 0; i < FItems.size(); ++i)
         if (SameText(FItems[i], text))
+            return static_cast<int>(i);
+    return -1;
+}
+
+int TQBStringList::IndexOfName(std::string_view text) const {
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FParser ? FParser->SameName(FItems[i], text) : SameText(FItems[i], text))
             return static_cast<int>(i);
     return -1;
 }

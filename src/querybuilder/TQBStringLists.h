@@ -22,6 +22,9 @@ public:
     const std::vector<std::string>& Items() const { return FItems; }
     // Index of the entry equal to text ignoring letter case, or -1.
     int IndexOfText(std::string_view text) const;
+    // Index of the entry equal to text by the parser's name comparison (exact where names
+    // keep their case, as in dialect 3), or -1.
+    int IndexOfName(std::string_view text) const;
 
     virtual void Add(std::string text);
     virtual void Set(int index, std::string text);
@@ -29,6 +32,8 @@ public:
     virtual void Clear();
 
 protected:
+    TQBNotifier* ParentNotifier() const override;
+
     std::vector<std::string> FItems;
 
 private:

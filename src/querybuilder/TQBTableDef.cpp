@@ -1,29 +1,19 @@
 #include "querybuilder/TQBTableDef.h"
 
+#include "querybuilder/QBQualifiers.h"
 #include "querybuilder/QBStringUtils.h"
+#include "querybuilder/TQBAliasRename.h"
 #include "querybuilder/TQBJoinChain.h"
 #include "querybuilder/TQBSelectParser.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 
 namespace orv::qb {
 
 namespace {
-
-bool ContainsName(std::string_view text, std::string_view part, bool caseSensitive) {
-    if (part.empty())
-        return false;
-    return PosCase(part, text, caseSensitive) > 0;
-}
-
-bool StartsWithName(std::string_view text, std::string_view prefix, bool caseSensitive) {
-    if (prefix.empty() || text.size() < prefix.size())
-        return false;
-    return caseSensitive ? text.substr(0, prefix.size()) == prefix
-                         : SameText(text.substr(0, prefix.size()), prefix);
-}
 
 std::string PlainValueText(const TQBValue& value) {
     struct Visitor {
@@ -97,54 +87,60 @@ TQBTableDef::TQBTableDef() : FFields(std::make_unique<TQBFieldDefs>(this)) {}
 void TQBTableDef::SetTableName(std::string name) {
     if (name == FTableName)
         return;
+    const std::string oldRef = Reference();
     if (FAlias == FTableName || FAlias.empty())
         FAlias = name;
     FTableName = std::move(name);
+    auto* tables = dynamic_cast<TQBTableDefs*>(Collection());
+    if (TQBModelNotifier* model = tables ? tables->Recorder() : nullptr)
+        model->Report({.Kind = qckTableChanged,
+                       .Table = this,
+                       .TableRef = Reference(),
+                       .OldTableRef = oldRef,
+                       .TableName = FTableName});
+    CollectionChanged();
+}
+
+void TQBTableDef::SetNames(std::string name, std::string alias) {
+    if (name == FTableName && alias == FAlias)
+        return;
+    FTableName = std::move(name);
+    FAlias = std::move(alias);
     Changed();
 }
 
 void TQBTableDef::SetTableKind(TQBTableKind kind) {
+    if (kind == FTableKind)
+        return;
     FTableKind = kind;
     Changed();
 }
 
 void TQBTableDef::SetAlias(std::string alias) {
+    // A table without an alias of its own is referenced by its name, which joins and the
+    // generator look up as its alias.
+    if (alias.empty())
+        alias = FTableName;
     if (alias == FAlias)
         return;
     auto* tables = dynamic_cast<TQBTableDefs*>(Collection());
     TQBSelectParser* parser = Parser();
-    if (tables && parser) {
-        const std::string& old = FAlias;
-        for (const auto& join : parser->Joins()) {
-            if (join->LeftTableDef == this ||
-                (!join->LeftTableDef && SameName(join->LeftTable, old)))
-                join->LeftTable = alias;
-            if (join->RightTableDef == this ||
-                (!join->RightTableDef && SameName(join->RightTable, old)))
-                join->RightTable = alias;
-            if (join->PreferredTableDef == this ||
-                (!join->PreferredTableDef && SameName(join->PreferredTable, old)))
-                join->PreferredTable = alias;
-        }
-        TQBOrderByItems& orderBy = parser->OrderBy();
-        const char q = parser->Scanner().IdentQuoteChar();
-        for (int i = 0; i < orderBy.Count(); ++i) {
-            const std::string qualifier = ExtractQualifier(orderBy[i], q, q);
-            if (qualifier.empty() || !SameName(qualifier, old))
-                continue;
-            bool namesOther = false;
-            for (const auto& other : *tables)
-                if (other.get() != this && SameName(other->Alias(), qualifier))
-                    namesOther = true;
-            if (namesOther)
-                continue;
-            // Entries keep names unquoted, as the sorting panel shows them.
-            orderBy.Set(i, alias + orderBy[i].substr(qualifier.size()));
-        }
-        parser->Joins().Changed();
-    }
+    const std::string oldRef = Reference();
+    const std::string newRef = alias;
+    TQBModelNotifier* model = tables ? tables->ModelNotifier() : nullptr;
+    std::optional<TQBUpdateGuard> guard;
+    if (model)
+        guard.emplace(*model);
+    if (tables && parser && !Trim(oldRef).empty() && !Trim(newRef).empty())
+        RenameTableReferences(*parser, *this, oldRef, newRef);
     FAlias = std::move(alias);
-    Changed();
+    if (model && model->Recording())
+        model->Report({.Kind = qckAliasRenamed,
+                       .Table = this,
+                       .TableRef = Reference(),
+                       .OldTableRef = oldRef,
+                       .TableName = FTableName});
+    CollectionChanged();
 }
 
 bool TQBTableDef::IsPseudoTable() const {
@@ -228,6 +224,13 @@ TQBTableDef* TQBTableDefs::FindByAlias(std::string_view alias) const {
     return nullptr;
 }
 
+TQBTableDef* TQBTableDefs::FindByReference(std::string_view reference) const {
+    for (const auto& table : FItems)
+        if (SameName(table->Reference(), reference))
+            return table.get();
+    return nullptr;
+}
+
 TQBTableDef* TQBTableDefs::FindByTableName(std::string_view name) const {
     for (const auto& table : FItems)
         if (SameName(table->TableName(), name))
@@ -303,6 +306,7 @@ void TQBTableDefs::RepairAliasCollisions() {
                 continue;
             field.FAlias = field.Kind() == qekField ? MakeUniqueName(field.Text(), true)
                                                     : MakeUniqueName("FIELD_", true);
+            fields.ReportField(field, qckFieldChanged);
         }
     }
 }
@@ -311,14 +315,55 @@ void TQBTableDefs::Updated() {
     RepairAliasCollisions();
 }
 
+TQBModelNotifier* TQBTableDefs::ModelNotifier() const {
+    TQBSelectParser* parser = Parser();
+    return parser && this == &parser->Tables() ? &parser->Changes() : nullptr;
+}
+
+TQBModelNotifier* TQBTableDefs::Recorder() const {
+    TQBModelNotifier* model = ModelNotifier();
+    return model && model->Recording() ? model : nullptr;
+}
+
+void TQBTableDefs::ItemChanged(TQBCollectionItem& item) {
+    auto& table = static_cast<TQBTableDef&>(item);
+    if (TQBModelNotifier* model = Recorder())
+        model->Report({.Kind = qckTableChanged,
+                       .Table = &table,
+                       .TableRef = table.Reference(),
+                       .TableName = table.TableName()});
+    Changed();
+}
+
+void TQBTableDefs::Inserted(TQBTableDef& table) {
+    if (TQBModelNotifier* model = Recorder())
+        model->Report({.Kind = qckTableAdded,
+                       .Table = &table,
+                       .TableRef = table.Reference(),
+                       .TableName = table.TableName()});
+}
+
+void TQBTableDefs::ReportRemoved(TQBTableDef& table) {
+    if (TQBModelNotifier* model = Recorder()) {
+        model->Forget(&table);
+        model->Report({.Kind = qckTableRemoved,
+                       .TableRef = table.Reference(),
+                       .TableName = table.TableName()});
+    }
+}
+
+void TQBTableDefs::Dropping(TQBTableDef& table) {
+    ReportRemoved(table);
+}
+
 void TQBTableDefs::SweepStaleJoins() {
     TQBSelectParser* parser = Parser();
     if (!parser)
         return;
     TQBJoinDefs& joins = parser->Joins();
-    auto known = [this](const std::string& name) {
-        return FindByAlias(name) != nullptr || FindByTableName(name) != nullptr;
-    };
+    // Joins name tables by reference; another table of the same name does not keep a join
+    // to a table that left (a self-join).
+    auto known = [this](const std::string& name) { return FindByReference(name) != nullptr; };
     for (int i = joins.Count() - 1; i >= 0; --i)
         if (!known(joins[i].LeftTable) || !known(joins[i].RightTable))
             joins.Delete(i);
@@ -330,11 +375,12 @@ void TQBTableDefs::Deleting(TQBTableDef& table) {
     // The table's own fields leave the output list first, closing the gaps they leave.
     while (table.Fields().Count() > 0)
         table.Fields().Delete(table.Fields().Count() - 1);
+    ReportRemoved(table);
     if (!parser)
         return;
     parser->Joins().Unbind(&table);
 
-    const std::string& reference = table.Reference();
+    const std::string reference = table.Reference();
     if (Trim(reference).empty())
         return;
     // Joins to the leaving table are stale once it is gone, so sweep without it.
@@ -342,8 +388,7 @@ void TQBTableDefs::Deleting(TQBTableDef& table) {
         TQBJoinDefs& joins = parser->Joins();
         auto knownElsewhere = [&](const std::string& name) {
             for (const auto& other : FItems)
-                if (other.get() != &table &&
-                    (SameName(other->Alias(), name) || SameName(other->TableName(), name)))
+                if (other.get() != &table && SameName(other->Reference(), name))
                     return true;
             return false;
         };
@@ -351,12 +396,14 @@ void TQBTableDefs::Deleting(TQBTableDef& table) {
             if (!knownElsewhere(joins[i].LeftTable) || !knownElsewhere(joins[i].RightTable))
                 joins.Delete(i);
     }
+    // Another table that answers to the same reference keeps what names it.
+    for (const auto& other : FItems)
+        if (other.get() != &table && SameName(other->Reference(), reference))
+            return;
 
-    const bool caseSensitive = parser->CaseSensitive();
-    const std::string quoted = parser->Scanner().QuoteName(reference) + ".";
-    const std::string plain = reference + ".";
+    const TQBNameRules rules = NameRulesOf(*parser);
     auto mentions = [&](const std::string& sql) {
-        return ContainsName(sql, quoted, caseSensitive) || ContainsName(sql, plain, caseSensitive);
+        return MentionsQualifier(sql, reference, rules);
     };
     for (const auto& other : FItems) {
         if (other.get() == &table)
@@ -367,10 +414,13 @@ void TQBTableDefs::Deleting(TQBTableDef& table) {
                 fields.Delete(i);
     }
     TQBOrderByItems& orderBy = parser->OrderBy();
-    for (int i = orderBy.Count() - 1; i >= 0; --i)
-        if (StartsWithName(orderBy[i], quoted, caseSensitive) ||
-            StartsWithName(orderBy[i], plain, caseSensitive))
+    const char q = parser->Scanner().IdentQuoteChar();
+    for (int i = orderBy.Count() - 1; i >= 0; --i) {
+        // Sort entries hold names without quotes.
+        const std::string qualifier = ExtractQualifier(orderBy[i], q, q);
+        if (!qualifier.empty() && SameName(qualifier, reference))
             orderBy.Delete(i);
+    }
     for (TQBCriterions* group : {&parser->Where(), &parser->Having()})
         for (int i = group->Count() - 1; i >= 0; --i)
             if (mentions((*group)[i].GetSQL()))
@@ -378,6 +428,7 @@ void TQBTableDefs::Deleting(TQBTableDef& table) {
 }
 
 void TQBTableDefs::Extracted(TQBTableDef& table) {
+    ReportRemoved(table);
     if (TQBSelectParser* parser = Parser())
         parser->Joins().Unbind(&table);
 }
