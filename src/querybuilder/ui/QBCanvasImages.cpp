@@ -1,9 +1,11 @@
 #include "querybuilder/ui/QBCanvasImages.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <functional>
 
 namespace orv::qb::ui {
 
@@ -29,7 +31,65 @@ QRect CenteredSquare(QRect cell, int side) {
 
 } // namespace
 
+namespace {
+
+void RenderFieldCheck(QPainter& painter, QRect cell, bool checked);
+void RenderParamMark(QPainter& painter, QRect cell, bool given);
+void RenderSelectAllBox(QPainter& painter, QPoint topLeft, int checkState);
+void RenderTypeGlyph(QPainter& painter, QRect cell, TQBFieldType type);
+
+// Small images are drawn once per kind, state, size and pixel ratio and then copied: a
+// canvas draws hundreds of them on every fresh paint.
+void DrawCached(QPainter& painter, QRect cell, int kind, int state,
+                const std::function<void(QPainter&, QRect)>& render) {
+    static QHash<QString, QPixmap> cache;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QString key = QString("%1/%2/%3x%4/%5")
+                            .arg(kind)
+                            .arg(state)
+                            .arg(cell.width())
+                            .arg(cell.height())
+                            .arg(ratio);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        QPixmap pixmap(cell.size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter image(&pixmap);
+        image.setFont(painter.font());
+        render(image, QRect(QPoint(0, 0), cell.size()));
+        image.end();
+        it = cache.insert(key, pixmap);
+    }
+    painter.drawPixmap(cell.topLeft(), *it);
+}
+
+} // namespace
+
 void DrawFieldCheck(QPainter& painter, QRect cell, bool checked) {
+    DrawCached(painter, cell, 1, checked ? 1 : 0,
+               [checked](QPainter& p, QRect r) { RenderFieldCheck(p, r, checked); });
+}
+
+void DrawParamMark(QPainter& painter, QRect cell, bool given) {
+    DrawCached(painter, cell, 2, given ? 1 : 0,
+               [given](QPainter& p, QRect r) { RenderParamMark(p, r, given); });
+}
+
+void DrawSelectAllBox(QPainter& painter, QPoint topLeft, int checkState) {
+    DrawCached(
+        painter, QRect(topLeft, QSize(12, 12)), 3, checkState,
+        [checkState](QPainter& p, QRect r) { RenderSelectAllBox(p, r.topLeft(), checkState); });
+}
+
+void DrawTypeGlyph(QPainter& painter, QRect cell, TQBFieldType type) {
+    DrawCached(painter, cell, 4, static_cast<int>(type),
+               [type](QPainter& p, QRect r) { RenderTypeGlyph(p, r, type); });
+}
+
+namespace {
+
+void RenderFieldCheck(QPainter& painter, QRect cell, bool checked) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRect box = CenteredSquare(cell, 11);
@@ -41,7 +101,7 @@ void DrawFieldCheck(QPainter& painter, QRect cell, bool checked) {
     painter.restore();
 }
 
-void DrawParamMark(QPainter& painter, QRect cell, bool given) {
+void RenderParamMark(QPainter& painter, QRect cell, bool given) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRect box = CenteredSquare(cell, 11);
@@ -57,7 +117,7 @@ void DrawParamMark(QPainter& painter, QRect cell, bool given) {
     painter.restore();
 }
 
-void DrawSelectAllBox(QPainter& painter, QPoint topLeft, int checkState) {
+void RenderSelectAllBox(QPainter& painter, QPoint topLeft, int checkState) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRectF box(topLeft.x() + 0.5, topLeft.y() + 0.5, 11, 11);
@@ -70,6 +130,8 @@ void DrawSelectAllBox(QPainter& painter, QPoint topLeft, int checkState) {
         painter.fillRect(box.adjusted(3, 3, -3, -3), QColor(110, 110, 110));
     painter.restore();
 }
+
+} // namespace
 
 void DrawCaptionButton(QPainter& painter, QRect box, TQBCaptionButton button, TQBButtonLook look,
                        bool flat, bool expanded) {
@@ -126,7 +188,9 @@ void DrawCaptionButton(QPainter& painter, QRect box, TQBCaptionButton button, TQ
     painter.restore();
 }
 
-void DrawTypeGlyph(QPainter& painter, QRect cell, TQBFieldType type) {
+namespace {
+
+void RenderTypeGlyph(QPainter& painter, QRect cell, TQBFieldType type) {
     QString text;
     QColor colour;
     if (IsIntegerGroup(type)) {
@@ -172,6 +236,8 @@ void DrawTypeGlyph(QPainter& painter, QRect cell, TQBFieldType type) {
     }
     painter.restore();
 }
+
+} // namespace
 
 QCursor LinkDragCursor(const QString& text) {
     if (text.isEmpty()) {

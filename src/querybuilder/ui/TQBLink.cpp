@@ -124,8 +124,23 @@ QRegion TQBLink::LinkRegion(int part) const {
     case 2:
         return QRegion(around(std::max(0, n - 3), n - 1));
     default:
-        return QRegion(FBounds);
+        break;
     }
+    // Slanted segments are covered by short pieces, so that repainting a long link does not
+    // repaint everything in the rectangle around it.
+    QRegion region;
+    for (int i = 0; i + 1 < n; ++i) {
+        const QPoint a = FPoints[i];
+        const QPoint b = FPoints[i + 1];
+        const int length = std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+        const int pieces = std::max(1, length / 24);
+        for (int k = 0; k < pieces; ++k) {
+            const QPoint from = a + (b - a) * k / pieces;
+            const QPoint to = a + (b - a) * (k + 1) / pieces;
+            region += QRect(from, to).normalized().adjusted(-5, -5, 5, 5);
+        }
+    }
+    return region;
 }
 
 void TQBLink::Repaint() const {
@@ -141,6 +156,8 @@ void TQBLink::SetSelected(bool selected) {
     TQBFloatObject::SetSelected(selected);
     FItem1->Highlighted = selected;
     FItem2->Highlighted = selected;
+    FItem1->Table->InvalidateRows();
+    FItem2->Table->InvalidateRows();
     for (TQBListItem* item : {FItem1, FItem2})
         WorkArea().RepaintCanvas(item->Table->RowRect(item->Table->IndexOf(item)));
     Repaint();

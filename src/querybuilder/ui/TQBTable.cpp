@@ -142,6 +142,7 @@ TQBListItem* TQBTable::FindItem(std::string_view name) const {
 }
 
 void TQBTable::FillRows(const TQBFieldSource& source) {
+    InvalidateRows();
     FItems.clear();
     FFocusedIndex = -1;
     FTopIndex = 0;
@@ -163,6 +164,7 @@ void TQBTable::FillRows(const TQBFieldSource& source) {
 }
 
 void TQBTable::AddParameterRows(const TQBProcParams& params) {
+    InvalidateRows();
     const int fieldRows = std::min(ItemCount(), 6);
     for (const TQBProcParam& param : params) {
         if (param.Direction != TQBParamDirection::qpdInput &&
@@ -226,6 +228,7 @@ int TQBTable::RowAt(QPoint point) const {
 
 void TQBTable::SetChecked(TQBListItem& item, bool checked) {
     item.Checked = checked;
+    InvalidateRows();
     const int index = IndexOf(&item);
     if (index >= 0)
         Repaint(RowRect(index));

@@ -5,6 +5,7 @@
 #include "querybuilder/ui/TQBListItem.h"
 
 #include <QColor>
+#include <QPixmap>
 #include <QRect>
 #include <memory>
 #include <string>
@@ -112,6 +113,9 @@ public:
     // Opens the alias editor over the caption.
     void EditAlias();
 
+    // The rows' look changed in a way the window cannot see (a row drawn bold or not).
+    void InvalidateRows() { ++FRowsVersion; }
+
     virtual QColor ClientColor() const;
     virtual void DblClick(const TQBMouse& mouse, int hitCode);
 
@@ -134,6 +138,19 @@ protected:
     void PaintFrame(QPainter& painter) const;
 
 private:
+    // Everything the window's picture depends on, but its place.
+    struct TPaintKey {
+        QSize Size;
+        bool Expanded = true, Selected = false, ScrollBar = false;
+        int CheckState = 0, HotButton = -1, PressedButton = -1;
+        int TopIndex = 0, VisibleRows = 0, FocusedIndex = -1;
+        const TQBListItem* DropTarget = nullptr;
+        int RowsVersion = 0, LookVersion = 0;
+        QString Caption;
+        qreal PixelRatio = 1;
+        bool operator==(const TPaintKey&) const = default;
+    };
+    TPaintKey PaintKey() const;
     void ApplyVisibleRows();
     void SetHotButton(int button);
     void ToggleFocusedRow();
@@ -162,6 +179,10 @@ private:
     int FHotButton = -1;
     bool FExpanded = true;
     bool FDeleting = false;
+    int FRowsVersion = 0;
+    // The window drawn off-screen, copied to the canvas while nothing in its key changes.
+    QPixmap FPicture;
+    TPaintKey FPictureKey;
 };
 
 // A stored-procedure window: the result columns, then one row per input parameter whose

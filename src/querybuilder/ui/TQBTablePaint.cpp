@@ -30,15 +30,46 @@ void ShadeRect(QPainter& painter, const QRect& r, const QColor& topLeft,
 
 } // namespace
 
+TQBTable::TPaintKey TQBTable::PaintKey() const {
+    const TQBListItem* dropTarget = WorkArea().HighlightedItem();
+    return TPaintKey{.Size = Bounds().size(),
+                     .Expanded = FExpanded,
+                     .Selected = Selected(),
+                     .ScrollBar = NeedsScrollBar(),
+                     .CheckState = FCheckState,
+                     .HotButton = FHotButton,
+                     .PressedButton = FPressedButton,
+                     .TopIndex = FTopIndex,
+                     .VisibleRows = FVisibleRows,
+                     .FocusedIndex = FFocusedIndex,
+                     .DropTarget = dropTarget && dropTarget->Table == this ? dropTarget : nullptr,
+                     .RowsVersion = FRowsVersion,
+                     .LookVersion = WorkArea().LookVersion(),
+                     .Caption = CaptionText(),
+                     .PixelRatio = WorkArea().devicePixelRatioF()};
+}
+
 void TQBTable::Paint(QPainter& painter, const QRect& clip) {
-    if (!Bounds().intersects(clip))
+    const QRect bounds = Bounds();
+    if (!bounds.intersects(clip))
         return;
-    painter.save();
-    PaintFrame(painter);
-    PaintCaption(painter);
-    if (FExpanded)
-        PaintRows(painter, clip);
-    painter.restore();
+    TPaintKey key = PaintKey();
+    if (FPicture.isNull() || !(key == FPictureKey)) {
+        FPicture = QPixmap(bounds.size() * key.PixelRatio);
+        FPicture.setDevicePixelRatio(key.PixelRatio);
+        // Opaque: the frame, caption and rows cover the whole window, and an opaque picture
+        // is copied without blending.
+        FPicture.fill(WorkArea().Palette().WorkSpace);
+        QPainter picture(&FPicture);
+        picture.translate(-bounds.topLeft());
+        PaintFrame(picture);
+        PaintCaption(picture);
+        if (FExpanded)
+            PaintRows(picture, bounds);
+        picture.end();
+        FPictureKey = std::move(key);
+    }
+    painter.drawPixmap(bounds.topLeft(), FPicture);
 }
 
 void TQBTable::PaintFrame(QPainter& painter) const {

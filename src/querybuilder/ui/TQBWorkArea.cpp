@@ -125,16 +125,19 @@ QWidget* TQBWorkArea::HintWindow() const {
 
 void TQBWorkArea::SetOptions(TQBOptions options) {
     FOptions = options;
+    ++FLookVersion;
     RepaintCanvas(QRect(0, 0, QBCanvasExtent, QBCanvasExtent));
 }
 
 void TQBWorkArea::SetPalette(const TQBPalette& palette) {
     FPalette = palette;
+    ++FLookVersion;
     RepaintCanvas(QRect(0, 0, QBCanvasExtent, QBCanvasExtent));
 }
 
 void TQBWorkArea::SetObjectStyle(const TQBObjectStyle& style) {
     FObjectStyle = style;
+    ++FLookVersion;
     RepaintCanvas(QRect(0, 0, QBCanvasExtent, QBCanvasExtent));
 }
 
@@ -202,13 +205,17 @@ void TQBWorkArea::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QPoint offset = ScrollOffset();
     painter.translate(-offset);
-    const QRect clip = event->rect().translated(offset);
-    painter.fillRect(clip, FPalette.WorkSpace);
+    const QRegion region = event->region().translated(offset);
+    const QRect clip = region.boundingRect();
+    for (const QRect& rect : region)
+        painter.fillRect(rect, FPalette.WorkSpace);
     // Links first, then windows from back to front: windows cover the links under them.
     for (const auto& link : FLinkList)
-        link->Paint(painter, clip);
+        if (region.intersects(link->Bounds()))
+            link->Paint(painter, clip);
     for (auto it = FTableWindows.rbegin(); it != FTableWindows.rend(); ++it)
-        (*it)->Paint(painter, clip);
+        if (region.intersects((*it)->Bounds()))
+            (*it)->Paint(painter, clip);
 }
 
 // --- windows
@@ -452,9 +459,9 @@ void TQBWorkArea::UpdateLinksOf(TQBTable& table, QRegion& dirty) {
     for (const auto& link : FLinkList) {
         if (link->Item1().Table != &table && link->Item2().Table != &table)
             continue;
-        dirty += link->Bounds();
+        dirty += link->LinkRegion(0);
         link->UpdateGeometry();
-        dirty += link->Bounds();
+        dirty += link->LinkRegion(0);
     }
 }
 
@@ -507,6 +514,8 @@ void TQBWorkArea::FieldChecked(TQBTable& table, TQBListItem& item) {
 void TQBWorkArea::RaiseEnterProcParameter(TQBTable& table, TQBListItem& item) {
     if (OnEnterProcParameter)
         OnEnterProcParameter(table, item);
+    table.InvalidateRows();
+    RepaintCanvas(table.RowRect(table.IndexOf(&item)));
     if (!FParser)
         return;
     // The model keeps the value the handler gave, for the procedure's argument list.

@@ -118,6 +118,8 @@ public:
     const TQBPalette& Palette() const { return FPalette; }
     void SetPalette(const TQBPalette& palette);
     const TQBObjectStyle& ObjectStyle() const { return FObjectStyle; }
+    // Changes whenever options, colours, frame style or font change: windows redraw then.
+    int LookVersion() const { return FLookVersion; }
     void SetObjectStyle(const TQBObjectStyle& style);
 
     // --- coordinates --------------------------------------------------------------------
@@ -168,6 +170,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -231,6 +234,7 @@ private:
     TQBOptions FOptions;
     TQBPalette FPalette;
     TQBObjectStyle FObjectStyle;
+    int FLookVersion = 0;
 
     // Pointer state.
     std::optional<QPoint> FLastClientPoint;

@@ -330,6 +330,12 @@ bool TQBWorkArea::focusNextPrevChild(bool) {
     return false;
 }
 
+void TQBWorkArea::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
+        ++FLookVersion;
+    QAbstractScrollArea::changeEvent(event);
+}
+
 void TQBWorkArea::HandleTab(bool backwards) {
     if (FTableWindows.empty())
         return;

@@ -118,6 +118,7 @@ void TQBWorkArea::DeleteLink(TQBLink& link, bool repaint) {
     if (repaint) {
         for (TQBListItem* item : {item1, item2}) {
             item->Highlighted = false;
+            item->Table->InvalidateRows();
             RepaintCanvas(item->Table->RowRect(item->Table->IndexOf(item)));
         }
     }
