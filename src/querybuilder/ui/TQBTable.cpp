@@ -453,9 +453,9 @@ int TQBTable::HitTest(QPoint point) const {
         return qbhNone;
     if (FExpanded) {
         const bool left = point.x() < FLeft + 4;
-        const bool right = point.x() >= FLeft + FWidth - 4;
+        const bool right = point.x() > FLeft + FWidth - 4;
         const bool top = point.y() < FTop + 4;
-        const bool bottom = point.y() >= FTop + FHeight - 4;
+        const bool bottom = point.y() > FTop + FHeight - 4;
         if (top && left)
             return qbhTopLeft;
         if (bottom && left)

@@ -208,11 +208,14 @@ void TQBWorkArea::MoveLinkDrag(QPoint client) {
         FAutoScrollTimer.stop();
         return;
     }
-    // Near the top or bottom of a window the rows scroll while the pointer rests there.
+    // Near the top or bottom of a window the rows scroll while the pointer rests there. The
+    // bottom strip is measured from the rows' bottom, above the resize edge, so that it is
+    // wide enough to find.
+    const QRect rows = target->RowsRect();
     FAutoScrollStep = 0;
     if (point.y() < target->Top() + 25)
         FAutoScrollStep = -1;
-    else if (point.y() > target->Top() + target->Height() - 5)
+    else if (point.y() > rows.top() + rows.height() - 8)
         FAutoScrollStep = 1;
     if (FAutoScrollStep != 0) {
         FAutoScrollWindow = target;

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void bendPoints();
     void anchorsFollowWindows();
     void linkTheModelCannotBindIsRemoved();
+    void rowsScrollWhileALinkIsDraggedNearTheEdge();
 };
 
 void TstQBLinks::drawingALinkJoinsTheTables() {
@@ -397,6 +398,27 @@ void TstQBLinks::linkTheModelCannotBindIsRemoved() {
     QVERIFY(f.Canvas().JoinList().empty());
     QCOMPARE(f.Parser().Joins().Count(), 0);
     QVERIFY(!b.Deleting());
+}
+
+void TstQBLinks::rowsScrollWhileALinkIsDraggedNearTheEdge() {
+    TCanvasFixture f;
+    f.Add("A");
+    TQBTable& wide = f.Add("WIDE");
+    QCOMPARE(wide.TopIndex(), 0);
+    const QPoint start = TCanvasFixture::RowTextPoint(f.Row("A", "ID"));
+    f.Press(start);
+    f.MoveHeld(start + QPoint(20, 0));
+    // Resting just above the bottom of the window's rows.
+    const QPoint nearBottom(wide.RowsRect().center().x(),
+                            wide.RowsRect().top() + wide.RowsRect().height() - 3);
+    f.MoveHeld(nearBottom);
+    QTRY_VERIFY(wide.TopIndex() >= 2);
+    f.Release(nearBottom);
+    // The row under the pointer at the release is the one linked.
+    QCOMPARE(f.Canvas().LinkList().size(), size_t(1));
+    const TQBListItem& linked = f.Canvas().LinkList().front()->Item2();
+    QCOMPARE(linked.Table, &wide);
+    QVERIFY(wide.IndexOf(&linked) >= 6);
 }
 
 QTEST_MAIN(TstQBLinks)

@@ -5,11 +5,13 @@
 #include "CanvasTestFixture.h"
 #include "querybuilder/EQBParserError.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace orv::qb;
 using namespace orv::qb::ui;
@@ -42,6 +44,8 @@ private Q_SLOTS:
     void popupMenuOnlyOnCaption();
     void hintsShowAfterTheDelay();
     void sharedScrollBarOnlyForSelectedWindow();
+    void procedureWindowFromSql();
+    void wheelScrollsTheCanvas();
 };
 
 void TstQBWorkArea::sameTableGetsNumberedKeys() {
@@ -194,10 +198,10 @@ void TstQBWorkArea::edgesResize() {
     QPoint grab;
     switch (code) {
     case qbhRight:
-        grab = QPoint(a.Left() + a.Width() - 2, a.Top() + 80);
+        grab = QPoint(a.Left() + a.Width() - 1, a.Top() + 80);
         break;
     case qbhBottom:
-        grab = QPoint(a.Left() + 100, a.Top() + a.Height() - 2);
+        grab = QPoint(a.Left() + 100, a.Top() + a.Height() - 1);
         break;
     case qbhLeft:
         grab = QPoint(a.Left() + 1, a.Top() + 80);
@@ -464,6 +468,64 @@ void TstQBWorkArea::sharedScrollBarOnlyForSelectedWindow() {
     QCOMPARE(wide.TopIndex(), 4);
     f.Click(TCanvasFixture::CaptionPoint(a));
     QVERIFY(!bar->isVisible());
+}
+
+void TstQBWorkArea::procedureWindowFromSql() {
+    TCanvasFixture f;
+    f.Sync().OnGetTableFields = [](const std::string& name) -> std::optional<TQBTableFields> {
+        if (name != "GET_ORDERS")
+            return std::nullopt;
+        return TQBTableFields{
+            {{"ORDER_NO", TQBFieldType::ftInteger}, {"TOTAL", TQBFieldType::ftFloat}},
+            TQBProcParams{{"CUSTOMER", TQBFieldType::ftInteger, TQBParamDirection::qpdInput, {}},
+                          {"LIMIT", TQBFieldType::ftInteger, TQBParamDirection::qpdInput, {}}}};
+    };
+    f.Sync().SetSQL("SELECT P.ORDER_NO FROM GET_ORDERS(5, :LIMIT) P");
+    auto* proc = dynamic_cast<TQBStoredProc*>(&f.Window("P"));
+    QVERIFY(proc);
+    QCOMPARE(proc->ItemCount(), 4);
+    TQBListItem& customer = proc->Item(2);
+    TQBListItem& limit = proc->Item(3);
+    QCOMPARE(customer.Kind, qlkParameter);
+    QCOMPARE(customer.Name, std::string("CUSTOMER"));
+    QVERIFY(customer.Checked); // a value was given
+    QVERIFY(!limit.Checked);   // a parameter reference
+    QVERIFY(f.Row("P", "ORDER_NO").Checked);
+    QCOMPARE(proc->ClientColor(), f.Canvas().Palette().ProcClient);
+
+    // A double click on a parameter row asks the application for its value.
+    f.Canvas().OnEnterProcParameter = [](TQBTable&, TQBListItem& row) {
+        row.Value = std::int64_t(7);
+        row.IsNull = false;
+        row.Checked = true;
+    };
+    f.Click(TCanvasFixture::RowTextPoint(limit));
+    f.DoubleClick(TCanvasFixture::RowTextPoint(limit));
+    QVERIFY(limit.Checked);
+    QCOMPARE(f.Sql(), std::string("SELECT P.ORDER_NO FROM GET_ORDERS(5, 7) P"));
+}
+
+void TstQBWorkArea::wheelScrollsTheCanvas() {
+    TCanvasFixture f;
+    f.Add("A");
+    QScrollBar* vertical = f.Canvas().verticalScrollBar();
+    QScrollBar* horizontal = f.Canvas().horizontalScrollBar();
+    auto wheel = [&f](int notches, Qt::KeyboardModifiers modifiers) {
+        const QPoint pos(200, 200);
+        QWheelEvent event(QPointF(pos), QPointF(f.Canvas().viewport()->mapToGlobal(pos)), QPoint(),
+                          QPoint(0, notches * 120), Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(f.Canvas().viewport(), &event);
+    };
+    wheel(-2, Qt::NoModifier);
+    QCOMPARE(vertical->value(), 2 * 20 * QApplication::wheelScrollLines());
+    wheel(-1, Qt::ShiftModifier);
+    QCOMPARE(horizontal->value(), 20 * QApplication::wheelScrollLines());
+    wheel(-1, Qt::ControlModifier);
+    QCOMPARE(vertical->value(), 2 * 20 * QApplication::wheelScrollLines());
+    // Windows stay where they are on the canvas; only the view moves.
+    QCOMPARE(f.Canvas().CanvasToClient(QPoint(50, 20)),
+             QPoint(50 - horizontal->value(), 20 - vertical->value()));
 }
 
 QTEST_MAIN(TstQBWorkArea)

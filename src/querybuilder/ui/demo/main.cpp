@@ -114,12 +114,28 @@ int main(int argc, char** argv) {
         QMessageBox::critical(nullptr, QApplication::applicationDisplayName(),
                               QString::fromUtf8(error.what()));
     }
+    // Room between the windows, so that the links between them can be told apart.
+    int x = 30, y = 30, rowHeight = 0;
+    const auto& windows = canvas->TableWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        ui::TQBTable& table = **it;
+        if (x > 30 && x + table.Width() > 860) {
+            x = 30;
+            y += rowHeight + 50;
+            rowHeight = 0;
+        }
+        table.SetBounds(QRect(x, y + (x > 30 ? 25 : 0), table.Width(), table.Height()));
+        x += table.Width() + 90;
+        rowHeight = std::max(rowHeight, table.Height() + 25);
+    }
     refreshSQL();
     window.statusBar()->showMessage(
         "Drag a field onto a field of another table to join them; right-click a link for its "
         "properties.");
     window.setWindowTitle(QApplication::applicationDisplayName());
     window.resize(1100, 720);
+    window.resizeDocks({tablesDock}, {150}, Qt::Horizontal);
+    splitter->setSizes({500, 180});
     window.show();
     if (!screenshot.isEmpty()) {
         QTimer::singleShot(300, &window, [&window, screenshot] {
