@@ -23,6 +23,8 @@ TQBWorkArea::TQBWorkArea(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     setFrameShape(QFrame::NoFrame);
     // The colours that follow the desktop: canvas, inactive captions, procedure rows.
     FPalette.WorkSpace = palette().color(QPalette::Button);
@@ -518,11 +520,19 @@ void TQBWorkArea::RaiseEnterProcParameter(TQBTable& table, TQBListItem& item) {
     RepaintCanvas(table.RowRect(table.IndexOf(&item)));
     if (!FParser)
         return;
-    // The model keeps the value the handler gave, for the procedure's argument list.
-    TQBTableDef* model = FParser->Tables().FindByTableName(table.TableName());
+    // The model keeps the value the handler gave, for the procedure's argument list. The
+    // window's own reference comes first: the same procedure may be called twice.
+    TQBTableDef* model = FParser->Tables().FindByAlias(table.Key());
+    if (!model)
+        model = FParser->Tables().FindByTableName(table.TableName());
     if (!model)
         return;
-    if (auto* field = static_cast<TQBFieldDef*>(model->Fields().FindByText(item.Name)))
+    auto* field = static_cast<TQBFieldDef*>(model->Fields().FindByText(item.Name));
+    if (!field)
+        return;
+    if (std::holds_alternative<std::monostate>(item.Value))
+        field->SetValue(TQBValue()); // still a parameter reference
+    else
         field->SetValue(item.IsNull ? TQBValue(nullptr) : item.Value);
 }
 

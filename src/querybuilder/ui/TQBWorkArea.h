@@ -15,6 +15,7 @@
 #include <vector>
 
 class QLineEdit;
+class QMimeData;
 class QMenu;
 class QScrollBar;
 
@@ -125,6 +126,8 @@ public:
     // --- coordinates --------------------------------------------------------------------
     QPoint ScrollOffset() const;
     QPoint CanvasToClient(QPoint point) const { return point - ScrollOffset(); }
+    // A viewport point in the coordinates of the canvas's parent (its own without one).
+    QPoint ClientToOwner(QPoint point) const;
     QPoint ClientToCanvas(QPoint point) const { return point + ScrollOffset(); }
     QRect CanvasToClient(const QRect& rect) const { return rect.translated(-ScrollOffset()); }
     // Scrolls so that the canvas rectangle is in view, as far as the viewport allows.
@@ -159,6 +162,10 @@ public:
     std::function<void(TQBTable& table, TQBAction action, bool& accept)> OnAddRemoveTable;
     std::function<void(TQBLink& link, TQBAction action, bool& accept)> OnAddRemoveLink;
     std::function<void(TQBTable& proc, TQBListItem& item)> OnEnterProcParameter;
+    // Drags from other widgets (a table dragged from a metadata tree), with the point in the
+    // coordinates of the canvas's parent: OnDragOver tells whether a drop is welcome there.
+    std::function<bool(const QMimeData& data, QPoint point)> OnDragOver;
+    std::function<void(const QMimeData& data, QPoint point)> OnDragDrop;
 
 Q_SIGNALS:
     void TableAdded(orv::qb::ui::TQBTable* table);
@@ -184,6 +191,9 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void leaveEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

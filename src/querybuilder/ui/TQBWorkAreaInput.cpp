@@ -5,9 +5,12 @@
 #include "querybuilder/ui/TQBWorkArea.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -291,6 +294,31 @@ bool TQBWorkArea::viewportEvent(QEvent* event) {
 void TQBWorkArea::leaveEvent(QEvent* event) {
     HideHint();
     QAbstractScrollArea::leaveEvent(event);
+}
+
+// --- drags from other widgets ---
+
+QPoint TQBWorkArea::ClientToOwner(QPoint point) const {
+    return parentWidget() ? viewport()->mapTo(parentWidget(), point) : point;
+}
+
+void TQBWorkArea::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void TQBWorkArea::dragMoveEvent(QDragMoveEvent* event) {
+    if (OnDragOver && event->mimeData() &&
+        OnDragOver(*event->mimeData(), ClientToOwner(event->position().toPoint())))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TQBWorkArea::dropEvent(QDropEvent* event) {
+    if (!OnDragDrop || !event->mimeData())
+        return;
+    OnDragDrop(*event->mimeData(), ClientToOwner(event->position().toPoint()));
+    event->acceptProposedAction();
 }
 
 // --- pop-up menu

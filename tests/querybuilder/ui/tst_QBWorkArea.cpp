@@ -6,9 +6,11 @@
 #include "querybuilder/EQBParserError.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -46,6 +48,7 @@ private Q_SLOTS:
     void sharedScrollBarOnlyForSelectedWindow();
     void procedureWindowFromSql();
     void wheelScrollsTheCanvas();
+    void dropsFromOtherWidgetsArePassedOn();
 };
 
 void TstQBWorkArea::sameTableGetsNumberedKeys() {
@@ -526,6 +529,31 @@ void TstQBWorkArea::wheelScrollsTheCanvas() {
     // Windows stay where they are on the canvas; only the view moves.
     QCOMPARE(f.Canvas().CanvasToClient(QPoint(50, 20)),
              QPoint(50 - horizontal->value(), 20 - vertical->value()));
+}
+
+void TstQBWorkArea::dropsFromOtherWidgetsArePassedOn() {
+    TCanvasFixture f;
+    QString dropped;
+    QPoint where;
+    f.Canvas().OnDragOver = [](const QMimeData& data, QPoint) { return data.hasText(); };
+    f.Canvas().OnDragDrop = [&](const QMimeData& data, QPoint point) {
+        dropped = data.text();
+        where = point;
+        f.Canvas().AddTable(dropped.toStdString(), "", f.Canvas().ClientToCanvas(point), false,
+                            f.Schema().at(dropped.toStdString()));
+    };
+    QMimeData table;
+    table.setText("B");
+    const QPoint pos(300, 200);
+    QDragEnterEvent enter(pos, Qt::CopyAction, &table, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.Canvas().viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(pos), Qt::CopyAction, &table, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.Canvas().viewport(), &drop);
+    QCOMPARE(dropped, QString("B"));
+    QCOMPARE(where, pos); // the canvas has no parent here: its own coordinates
+    QCOMPARE(QPoint(f.Window("B").Left(), f.Window("B").Top()), pos);
+    QCOMPARE(f.Sql(), std::string("SELECT * FROM B"));
 }
 
 QTEST_MAIN(TstQBWorkArea)
