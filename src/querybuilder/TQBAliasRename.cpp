@@ -11,19 +11,24 @@ namespace {
 class TRenamer {
 public:
     TRenamer(TQBSelectParser& parser, const std::string& oldRef, const std::string& newRef)
-        : FRules(NameRulesOf(parser)), FOldRef(oldRef),
-          FWritten(parser.Scanner().QuoteName(newRef)) {}
+        : FParser(parser), FRules(NameRulesOf(parser)), FOldRef(oldRef), FNewRef(newRef),
+          FWritten(parser.Scanner().QuoteName(newRef)), FQuote(parser.Scanner().IdentQuoteChar()) {}
 
     std::string Text(const std::string& text) const {
         return ReplaceQualifier(text, FOldRef, FWritten, FRules);
     }
 
+    // Expressions hold SQL text; string literals and parameter names hold no qualifiers; a
+    // sub-select keeps its own table names, which may reuse the alias.
     void Node(TQBFunctionDef& node) const {
-        // String literals and parameter names hold no qualifiers; a sub-select keeps its own
-        // table names, which may reuse the alias.
         const bool subselect =
             node.Kind() == qekOther && StartsWithText(Trim(node.Text()), "SELECT");
-        if (node.Kind() != qekString && node.Kind() != qekParameter && !subselect) {
+        if (node.Kind() == qekField) {
+            // A field reference holds its dotted name without quotes.
+            const std::string qualifier = ExtractQualifier(node.Text(), FQuote, FQuote);
+            if (!qualifier.empty() && FParser.SameName(qualifier, FOldRef))
+                node.SetText(FNewRef + node.Text().substr(qualifier.size()));
+        } else if (node.Kind() != qekString && node.Kind() != qekParameter && !subselect) {
             std::string renamed = Text(node.Text());
             if (renamed != node.Text())
                 node.SetText(std::move(renamed));
@@ -43,9 +48,13 @@ public:
     }
 
 private:
+    TQBSelectParser& FParser;
     TQBNameRules FRules;
     std::string FOldRef;
+    std::string FNewRef;
+    // The new reference as written in SQL text.
     std::string FWritten;
+    char FQuote;
 };
 
 } // namespace

@@ -263,7 +263,7 @@ TQBModelNotifier* TQBFieldDefs::ModelNotifier() const {
 
 void TQBFieldDefs::ReportField(TQBFieldDef& field, std::uint8_t kind) {
     TQBModelNotifier* model = ModelNotifier();
-    if (!model)
+    if (!model || !model->Recording())
         return;
     auto* table = static_cast<TQBTableDef*>(OwnerItem());
     const auto changeKind = static_cast<TQBChangeKind>(kind);

@@ -18,12 +18,29 @@ TQBJoinType MirroredJoinType(TQBJoinType type) {
     }
 }
 
+std::optional<std::string> MirroredRelate(std::string_view relate) {
+    if (relate == "=" || relate == "<>" || relate == "!=")
+        return std::string(relate);
+    if (relate == "<")
+        return ">";
+    if (relate == ">")
+        return "<";
+    if (relate == "<=")
+        return ">=";
+    if (relate == ">=")
+        return "<=";
+    return std::nullopt;
+}
+
 namespace {
 
-// The model's notifier when joins is the model's join list, else nullptr.
+// The model's notifier when joins is the model's join list and changes are recorded, else
+// nullptr.
 TQBModelNotifier* ModelNotifierOf(const TQBJoinDefs* joins) {
     TQBSelectParser* parser = joins ? joins->Parser() : nullptr;
-    return parser && joins == &parser->Joins() ? &parser->Changes() : nullptr;
+    if (!parser || joins != &parser->Joins() || !parser->Changes().Recording())
+        return nullptr;
+    return &parser->Changes();
 }
 
 } // namespace
@@ -153,6 +170,33 @@ std::string TQBJoinDef::SideSQL(const TQBTableDef* table, const std::string& tab
     return reference + "." + QuoteItemName(field);
 }
 
+namespace {
+
+// Whether tableRef is the right table and not the left one of join: read from the other side.
+bool ReadFromRight(const TQBJoinDef& join, std::string_view tableRef) {
+    return !join.SameName(join.LeftTable, tableRef) && join.SameName(join.RightTable, tableRef);
+}
+
+} // namespace
+
+void TQBJoinDef::SetJoinTypeFrom(std::string_view tableRef, TQBJoinType type) {
+    SetJoinType(ReadFromRight(*this, tableRef) ? MirroredJoinType(type) : type);
+}
+
+std::string TQBJoinDef::RelateFrom(std::string_view tableRef) const {
+    if (!ReadFromRight(*this, tableRef))
+        return Relate;
+    return MirroredRelate(Relate).value_or(Relate);
+}
+
+void TQBJoinDef::SetRelateFrom(std::string_view tableRef, const std::string& relate) {
+    if (!ReadFromRight(*this, tableRef)) {
+        SetRelate(relate);
+        return;
+    }
+    SetRelate(MirroredRelate(relate).value_or(relate));
+}
+
 std::string TQBJoinDef::GetSQL() const {
     return "(" + SideSQL(LeftTableDef, LeftTable, LeftField) + Relate +
            SideSQL(RightTableDef, RightTable, RightField) + ")";
@@ -246,7 +290,7 @@ void TQBJoinDefs::SetJoinTypeBetween(std::string_view tableA, std::string_view t
                                      TQBJoinType type) {
     TQBUpdateGuard guard(*this);
     for (TQBJoinDef* join : Between(tableA, tableB))
-        join->SetJoinType(SameName(join->LeftTable, tableA) ? type : MirroredJoinType(type));
+        join->SetJoinTypeFrom(tableA, type);
 }
 
 void TQBJoinDefs::ItemChanged(TQBCollectionItem& item) {

@@ -3,6 +3,7 @@
 #include "querybuilder/TQBCollection.h"
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ enum TQBJoinType : std::uint8_t {
 // The join type read from the other table: all rows of the left table become all rows of
 // the right one and the other way round.
 TQBJoinType MirroredJoinType(TQBJoinType type);
+
+// The same comparison with its sides exchanged ("<" for ">"); nothing for an operator that
+// has no mirror (LIKE).
+std::optional<std::string> MirroredRelate(std::string_view relate);
 
 // The values of a join condition, as a canvas link or a change record carries them.
 struct TQBJoinValues {
@@ -84,6 +89,12 @@ public:
     // The join type read from tableRef's side: JoinType when tableRef is the left table, the
     // mirrored type when it is the right one.
     TQBJoinType JoinTypeFrom(std::string_view tableRef) const;
+    // Sets the join type read from tableRef's side (a link whose first table is tableRef).
+    void SetJoinTypeFrom(std::string_view tableRef, TQBJoinType type);
+    // The operator read from tableRef's side: Relate when tableRef is the left table, its
+    // mirror when it is the right one (Relate itself when it has none).
+    std::string RelateFrom(std::string_view tableRef) const;
+    void SetRelateFrom(std::string_view tableRef, const std::string& relate);
 
     // "(left" Relate "right)", each side qualified by its table.
     std::string GetSQL() const;

@@ -66,6 +66,8 @@ bool TQBModelNotifier::Merge(const TQBChange& change) {
 }
 
 void TQBModelNotifier::Report(TQBChange change) {
+    if (FChangeObservers.empty())
+        return;
     if (change.Kind == qckReset) {
         // Whatever was recorded before is read again anyway.
         FPendingChanges.clear();

@@ -27,8 +27,12 @@ public:
     void UnsubscribeChanges(int id);
 
     // Records a change; it is delivered with the next notification. The model's own
-    // operations call Changed afterwards; a caller outside them does too.
+    // operations call Changed afterwards; a caller outside them does too. Nothing is recorded
+    // while nobody observes changes: an observer hears about the changes made after it
+    // subscribed.
     void Report(TQBChange change);
+    // Whether a change reported now would be recorded; reporters skip building it otherwise.
+    bool Recording() const { return !FChangeObservers.empty() && !FResetPending; }
     // Changes recorded and not yet delivered.
     const TQBChanges& Pending() const { return FPendingChanges; }
     // Clears every pointer to item in the changes not yet delivered (item is leaving the

@@ -4,29 +4,9 @@
 #include "querybuilder/TQBSelectParser.h"
 
 #include <charconv>
+#include <optional>
 
 namespace orv::qb {
-
-namespace {
-
-// The same comparison with its sides exchanged.
-std::string MirroredRelate(std::string_view relate, bool& known) {
-    known = true;
-    if (relate == "=" || relate == "<>")
-        return std::string(relate);
-    if (relate == "<")
-        return ">";
-    if (relate == ">")
-        return "<";
-    if (relate == "<=")
-        return ">=";
-    if (relate == ">=")
-        return "<=";
-    known = false;
-    return std::string(relate);
-}
-
-} // namespace
 
 void TQBSelectParser::Parse() {
     FValid = true;
@@ -322,8 +302,9 @@ void TQBSelectParser::ParseTableRef() {
         for (int i = 0; i < temp->Fields().Count(); ++i)
             table->Fields().Add().Assign(temp->Fields()[i]);
         table->SetTableKind(temp->TableKind());
-        table->SetTableName(temp->TableName());
-        table->SetAlias(temp->Alias());
+        // The table met first as a qualifier in the select list learns its real name; nothing
+        // that names it changes, so no rename runs.
+        table->SetNames(temp->TableName(), temp->Alias());
     } else {
         table = &FTables->Add();
         table->Assign(*temp);
@@ -484,12 +465,10 @@ void TQBSelectParser::ParseJoin() {
     const TQBFieldDef* leftSide = &left;
     const TQBFieldDef* rightSide = &right;
     if (joined && leftTable == joined && rightTable != joined) {
-        bool known = false;
-        const std::string mirror = MirroredRelate(relate, known);
-        if (known) {
+        if (const std::optional<std::string> mirror = MirroredRelate(relate)) {
             std::swap(leftTable, rightTable);
             std::swap(leftSide, rightSide);
-            relate = mirror;
+            relate = *mirror;
         }
     }
     FLastTableRef = leftTable->Reference();

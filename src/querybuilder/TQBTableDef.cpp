@@ -92,7 +92,7 @@ void TQBTableDef::SetTableName(std::string name) {
         FAlias = name;
     FTableName = std::move(name);
     auto* tables = dynamic_cast<TQBTableDefs*>(Collection());
-    if (TQBModelNotifier* model = tables ? tables->ModelNotifier() : nullptr)
+    if (TQBModelNotifier* model = tables ? tables->Recorder() : nullptr)
         model->Report({.Kind = qckTableChanged,
                        .Table = this,
                        .TableRef = Reference(),
@@ -101,18 +101,32 @@ void TQBTableDef::SetTableName(std::string name) {
     CollectionChanged();
 }
 
+void TQBTableDef::SetNames(std::string name, std::string alias) {
+    if (name == FTableName && alias == FAlias)
+        return;
+    FTableName = std::move(name);
+    FAlias = std::move(alias);
+    Changed();
+}
+
 void TQBTableDef::SetTableKind(TQBTableKind kind) {
+    if (kind == FTableKind)
+        return;
     FTableKind = kind;
     Changed();
 }
 
 void TQBTableDef::SetAlias(std::string alias) {
+    // A table without an alias of its own is referenced by its name, which joins and the
+    // generator look up as its alias.
+    if (alias.empty())
+        alias = FTableName;
     if (alias == FAlias)
         return;
     auto* tables = dynamic_cast<TQBTableDefs*>(Collection());
     TQBSelectParser* parser = Parser();
     const std::string oldRef = Reference();
-    const std::string newRef = alias.empty() ? FTableName : alias;
+    const std::string newRef = alias;
     TQBModelNotifier* model = tables ? tables->ModelNotifier() : nullptr;
     std::optional<TQBUpdateGuard> guard;
     if (model)
@@ -120,7 +134,7 @@ void TQBTableDef::SetAlias(std::string alias) {
     if (tables && parser && !Trim(oldRef).empty() && !Trim(newRef).empty())
         RenameTableReferences(*parser, *this, oldRef, newRef);
     FAlias = std::move(alias);
-    if (model)
+    if (model && model->Recording())
         model->Report({.Kind = qckAliasRenamed,
                        .Table = this,
                        .TableRef = Reference(),
@@ -292,6 +306,7 @@ void TQBTableDefs::RepairAliasCollisions() {
                 continue;
             field.FAlias = field.Kind() == qekField ? MakeUniqueName(field.Text(), true)
                                                     : MakeUniqueName("FIELD_", true);
+            fields.ReportField(field, qckFieldChanged);
         }
     }
 }
@@ -305,9 +320,14 @@ TQBModelNotifier* TQBTableDefs::ModelNotifier() const {
     return parser && this == &parser->Tables() ? &parser->Changes() : nullptr;
 }
 
+TQBModelNotifier* TQBTableDefs::Recorder() const {
+    TQBModelNotifier* model = ModelNotifier();
+    return model && model->Recording() ? model : nullptr;
+}
+
 void TQBTableDefs::ItemChanged(TQBCollectionItem& item) {
     auto& table = static_cast<TQBTableDef&>(item);
-    if (TQBModelNotifier* model = ModelNotifier())
+    if (TQBModelNotifier* model = Recorder())
         model->Report({.Kind = qckTableChanged,
                        .Table = &table,
                        .TableRef = table.Reference(),
@@ -316,7 +336,7 @@ void TQBTableDefs::ItemChanged(TQBCollectionItem& item) {
 }
 
 void TQBTableDefs::Inserted(TQBTableDef& table) {
-    if (TQBModelNotifier* model = ModelNotifier())
+    if (TQBModelNotifier* model = Recorder())
         model->Report({.Kind = qckTableAdded,
                        .Table = &table,
                        .TableRef = table.Reference(),
@@ -324,7 +344,7 @@ void TQBTableDefs::Inserted(TQBTableDef& table) {
 }
 
 void TQBTableDefs::ReportRemoved(TQBTableDef& table) {
-    if (TQBModelNotifier* model = ModelNotifier()) {
+    if (TQBModelNotifier* model = Recorder()) {
         model->Forget(&table);
         model->Report({.Kind = qckTableRemoved,
                        .TableRef = table.Reference(),

@@ -22,10 +22,13 @@ public:
     const std::string& Alias() const { return FAlias; }
     // Renames the table reference: everything the old alias qualifies follows the new one
     // (joins, output fields and expressions, conditions, GROUP BY and ORDER BY entries).
+    // An empty alias means none: the table is then referenced by its name.
     void SetAlias(std::string alias);
     const std::string& TableName() const { return FTableName; }
     // An alias equal to the old name (or empty) follows the new name.
     void SetTableName(std::string name);
+    // Sets name and alias as given, without renaming what names the table.
+    void SetNames(std::string name, std::string alias);
     TQBTableKind TableKind() const { return FTableKind; }
     void SetTableKind(TQBTableKind kind);
     TQBFieldDefs& Fields() const { return *FFields; }
@@ -68,7 +71,7 @@ public:
     // Gives a fresh alias to a field whose output name is the alias of another field of the
     // same table.
     void RepairAliasCollisions();
-    // Removes every join whose table names can be found neither by alias nor by name.
+    // Removes every join whose table references name no table of the query.
     void SweepStaleJoins();
     // Moves the fields that the pseudo-table holds for table's columns into table.
     void AbsorbTableFields(TQBTableDef& table, const std::vector<std::string>& columnNames);
@@ -90,6 +93,8 @@ private:
     friend class TQBTableDef;
     // The model's notifier when this is the model's table list, else nullptr.
     TQBModelNotifier* ModelNotifier() const;
+    // The model's notifier while it records changes, else nullptr.
+    TQBModelNotifier* Recorder() const;
     void ReportRemoved(TQBTableDef& table);
 };
 

@@ -49,6 +49,9 @@ inline const std::vector<std::string>& RoundTripStatements() {
         "IN (1, 2) AND p.id NOT BETWEEN 5 AND 6 AND p.title IS NULL",
         "SELECT c.id, IIF(c.city != 'Paris', 1, 0) AS elsewhere FROM customer c WHERE c.name != "
         "'x' AND c.id!=2",
+        "SELECT o.id, orders.id FROM orders o JOIN orders ON o.customer_id = orders.customer_id",
+        "SELECT o.id, orders.amount FROM orders o, orders WHERE o.id < 3",
+        "SELECT c.name, p.title FROM customer c CROSS JOIN product p WHERE p.id < 3",
     };
     return statements;
 }
@@ -63,6 +66,7 @@ inline const char* RoundTripSchema() {
            "\"DATE\" DATE, CATEGORY VARCHAR(20));\n"
            "CREATE TABLE ITEM (ID INTEGER NOT NULL PRIMARY KEY, ORDER_ID INTEGER, "
            "PRODUCT_ID INTEGER, QTY INTEGER, PRICE NUMERIC(10,2));\n"
+           "CREATE TABLE CASED (ID INTEGER NOT NULL PRIMARY KEY, \"a\" INTEGER, A INTEGER);\n"
            "CREATE VIEW V_ORDER_TOTAL (ORDER_ID, TOTAL) AS SELECT ORDER_ID, SUM(QTY * PRICE) "
            "FROM ITEM GROUP BY ORDER_ID;\n"
            "SET TERM ^ ;\n"
@@ -93,7 +97,11 @@ inline const char* RoundTripRows() {
            "INSERT INTO ITEM VALUES (1, 1, 1, 3, 1.50);\n"
            "INSERT INTO ITEM VALUES (2, 1, 2, 1, 99.00);\n"
            "INSERT INTO ITEM VALUES (3, 3, 2, 0, 99.00);\n"
-           "INSERT INTO ITEM VALUES (4, 4, 7, 2, NULL);\n";
+           "INSERT INTO ITEM VALUES (4, 4, 7, 2, NULL);\n"
+           "INSERT INTO CASED VALUES (1, 1, 3);\n"
+           "INSERT INTO CASED VALUES (2, 1, 1);\n"
+           "INSERT INTO CASED VALUES (3, 1, 2);\n"
+           "INSERT INTO CASED VALUES (4, 0, 5);\n";
 }
 
 } // namespace orv::qb::test

@@ -44,6 +44,13 @@ protected:
     };
 
     static TResult Run(const std::string& sql) {
+        TResult result = RunInOrder(sql);
+        std::sort(result.Rows.begin(), result.Rows.end());
+        return result;
+    }
+
+    // Rows in the order the server returns them.
+    static TResult RunInOrder(const std::string& sql) {
         fb::TFbTransaction transaction(*Attachment);
         fb::TFbStatement statement(transaction, sql);
         if (statement.ParamCount() > 0)
@@ -58,7 +65,6 @@ protected:
                     "|";
             result.Rows.push_back(row);
         }
-        std::sort(result.Rows.begin(), result.Rows.end());
         return result;
     }
 
@@ -97,6 +103,42 @@ TEST_F(FirebirdRoundTrip, GeneratedStatementsReturnTheOriginalColumnsAndRows) {
                 EXPECT_EQ(actual[i].name, expected[i].name);
             }
         }
+    }
+}
+
+// Names that differ only in case are different columns in dialect 3: sorting by both keeps
+// both, and the rows come back in the same order.
+TEST_F(FirebirdRoundTrip, SortByColumnsThatDifferInCaseKeepsTheOrder) {
+    const std::string original = "SELECT T.ID FROM CASED T ORDER BY T.\"a\", T.A";
+    TQBIBSelectParser parser;
+    parser.ParseSQL(original);
+    const std::string generated = parser.GetSQL();
+    const std::vector<std::string> expected = {"4|", "2|", "3|", "1|"};
+    EXPECT_EQ(RunInOrder(original).Rows, expected);
+    EXPECT_EQ(RunInOrder(generated).Rows, expected) << generated;
+}
+
+// Renaming every alias of a statement, to names that need quotes, gives a statement that
+// returns the same rows: every place that named the old alias follows.
+TEST_F(FirebirdRoundTrip, RenamedAliasesReturnTheSameRows) {
+    for (const std::string& original : test::RoundTripStatements()) {
+        SCOPED_TRACE(original);
+        TQBIBSelectParser parser;
+        parser.ParseSQL(original);
+        int renamed = 0;
+        for (const auto& table : parser.Tables())
+            if (!table->IsPseudoTable() && table->Alias() != table->TableName())
+                table->SetAlias("renamed " + std::to_string(++renamed));
+        if (renamed == 0)
+            continue;
+        const std::string generated = parser.GetSQL();
+        EXPECT_NE(generated.find("\"renamed 1\""), std::string::npos) << generated;
+        TResult before;
+        TResult after;
+        ASSERT_NO_THROW(before = Run(original));
+        ASSERT_NO_THROW(after = Run(generated)) << generated;
+        EXPECT_EQ(after.Rows, before.Rows) << generated;
+        EXPECT_EQ(after.Columns.size(), before.Columns.size()) << generated;
     }
 }
 

@@ -87,6 +87,12 @@ TEST(JoinBinding, ConditionFoundWhicheverWayTheLinkRuns) {
     EXPECT_EQ(backward.Join->JoinTypeFrom("B"), qjtRightOuter);
     EXPECT_EQ(backward.Join->JoinTypeFrom("A"), qjtLeftOuter);
 
+    // The dialog of a link drawn from B shows and sets the operator as read from B.
+    backward.Join->SetRelateFrom("B", "<=");
+    EXPECT_EQ(backward.Join->Relate, ">=");
+    EXPECT_EQ(backward.Join->RelateFrom("B"), "<=");
+    backward.Join->SetRelateFrom("B", "=");
+
     // The link's join type, read from B, reaches every condition between the two tables.
     parser.Joins().SetJoinTypeBetween("B", "A", qjtLeftOuter);
     EXPECT_EQ(parser.Joins()[0].JoinType, qjtRightOuter);

@@ -16,7 +16,9 @@ std::string JoinText(const TQBJoinValues& join) {
 }
 
 std::string Describe(const TQBChange& change) {
-    const std::string field = change.TableRef + "." + change.FieldText;
+    std::string field = change.TableRef + "." + change.FieldText;
+    if (!change.FieldAlias.empty() && change.FieldAlias != change.FieldText)
+        field += " AS " + change.FieldAlias;
     switch (change.Kind) {
     case qckReset:
         return "reset";
@@ -134,6 +136,15 @@ const TChangeCase kChangeCases[] = {
          Table(p, "A").Fields().Delete(0);
      },
      {"field+ A.Y", "field- A.X"}},
+    {"RepairedAliasIsAFieldChange",
+     "SELECT A.X AS Y FROM A",
+     [](TQBIBSelectParser& p) {
+         TQBUpdateGuard guard(p.Tables());
+         TQBFieldDef& field = Table(p, "A").Fields().Add();
+         field.SetText("Y"); // its output name is the other field's alias: it gets Y1
+         field.SetKind(qekField);
+     },
+     {"field+ A.Y AS Y1"}},
     {"FieldAliasAndAggregate",
      "SELECT A.X FROM A",
      [](TQBIBSelectParser& p) {
@@ -141,7 +152,7 @@ const TChangeCase kChangeCases[] = {
          field.SetAlias("TOTAL");
          field.Args().Add().SetText("X"); // a change inside a call is the field's change
      },
-     {"field~ A.X", "field~ A.X", "field~ A.X"}},
+     {"field~ A.X AS TOTAL", "field~ A.X AS TOTAL", "field~ A.X AS TOTAL"}},
     {"JoinEdits",
      kJoined,
      [](TQBIBSelectParser& p) {
