@@ -11,15 +11,7 @@ TQBConditionMatch FindCondition(const TQBSelectParser& parser, std::string_view 
 }
 
 std::string MirrorOperator(std::string_view op) {
-    if (op == "<")
-        return ">";
-    if (op == ">")
-        return "<";
-    if (op == "<=")
-        return ">=";
-    if (op == ">=")
-        return "<=";
-    return std::string(op);
+    return MirroredRelate(op).value_or(std::string(op));
 }
 
 TQBJoinDef& AddBoundCondition(TQBSelectParser& parser, const std::string& table1,
