@@ -85,6 +85,9 @@ void TstQBLinks::drawingALinkJoinsTheTables() {
     QCOMPARE(link.Points()[0].x(), f.Window("A").Left() + f.Window("A").Width());
     QCOMPARE(f.Parser().Joins().Count(), 1);
     QCOMPARE(f.Sql(), std::string("SELECT A.NAME FROM A INNER JOIN B ON (A.ID=B.A_ID)"));
+    f.Hover(MiddleOf(link));
+    QTRY_VERIFY(f.Canvas().HintWindow()->isVisible());
+    QCOMPARE(static_cast<QLabel*>(f.Canvas().HintWindow())->text(), QString("A.ID=B.A_ID"));
     // The same two fields are not linked twice.
     f.DrawLink(f.Row("A", "ID"), f.Row("B", "A_ID"));
     QCOMPARE(f.Canvas().LinkList().size(), size_t(1));

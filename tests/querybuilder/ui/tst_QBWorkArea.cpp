@@ -49,6 +49,9 @@ private Q_SLOTS:
     void procedureWindowFromSql();
     void wheelScrollsTheCanvas();
     void dropsFromOtherWidgetsArePassedOn();
+    void pointerShapes_data();
+    void pointerShapes();
+    void movingPastTheEdgeScrollsTheCanvas();
 };
 
 void TstQBWorkArea::sameTableGetsNumberedKeys() {
@@ -554,6 +557,45 @@ void TstQBWorkArea::dropsFromOtherWidgetsArePassedOn() {
     QCOMPARE(where, pos); // the canvas has no parent here: its own coordinates
     QCOMPARE(QPoint(f.Window("B").Left(), f.Window("B").Top()), pos);
     QCOMPARE(f.Sql(), std::string("SELECT * FROM B"));
+}
+
+void TstQBWorkArea::pointerShapes_data() {
+    QTest::addColumn<QPoint>("offset"); // from the window's top-left; negative: from its right
+    QTest::addColumn<int>("shape");
+    QTest::newRow("left edge") << QPoint(1, 60) << int(Qt::SizeHorCursor);
+    QTest::newRow("right edge") << QPoint(-1, 60) << int(Qt::SizeHorCursor);
+    QTest::newRow("top edge") << QPoint(60, 1) << int(Qt::SizeVerCursor);
+    QTest::newRow("top-left corner") << QPoint(1, 1) << int(Qt::SizeFDiagCursor);
+    QTest::newRow("top-right corner") << QPoint(-1, 1) << int(Qt::SizeBDiagCursor);
+    QTest::newRow("caption") << QPoint(60, 10) << int(Qt::ArrowCursor);
+    QTest::newRow("rows") << QPoint(60, 50) << int(Qt::ArrowCursor);
+}
+
+void TstQBWorkArea::pointerShapes() {
+    QFETCH(QPoint, offset);
+    QFETCH(int, shape);
+    TCanvasFixture f;
+    TQBTable& a = f.Add("A");
+    f.Hover(QPoint(500, 500)); // start from elsewhere
+    const QPoint point(offset.x() < 0 ? a.Left() + a.Width() + offset.x() : a.Left() + offset.x(),
+                       a.Top() + offset.y());
+    f.Hover(point);
+    QCOMPARE(int(f.Canvas().viewport()->cursor().shape()), shape);
+}
+
+void TstQBWorkArea::movingPastTheEdgeScrollsTheCanvas() {
+    TCanvasFixture f;
+    TQBTable& a = f.Add("A");
+    QScrollBar* horizontal = f.Canvas().horizontalScrollBar();
+    const QPoint grab = TCanvasFixture::CaptionPoint(a);
+    const int width = f.Canvas().viewport()->width();
+    f.Press(grab);
+    f.MoveHeld(QPoint(width - 50, grab.y()));
+    QCOMPARE(horizontal->value(), 0);
+    f.MoveHeld(QPoint(width + 40, grab.y()));
+    QCOMPARE(horizontal->value(), 40);
+    f.Release(f.Canvas().ClientToCanvas(QPoint(width + 40, grab.y())));
+    QVERIFY(a.Left() > width - 200);
 }
 
 QTEST_MAIN(TstQBWorkArea)
