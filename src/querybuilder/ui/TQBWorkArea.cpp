@@ -298,13 +298,18 @@ TQBTable* TQBWorkArea::PlaceNewWindow(std::unique_ptr<TQBTable> table, QPoint po
     // Rows show their names whole where a moderate width allows it.
     int rowsWidth = 0;
     const QFontMetrics metrics(font());
-    for (int i = 0; i < table->ItemCount(); ++i)
-        rowsWidth =
-            std::max(rowsWidth,
-                     metrics.horizontalAdvance(" " + QString::fromStdString(table->Item(i).Name)));
+    const bool showTypes = FOptions.testFlag(qboShowFieldTypes);
+    for (int i = 0; i < table->ItemCount(); ++i) {
+        const TQBListItem& item = table->Item(i);
+        QString text = " " + QString::fromStdString(item.Name);
+        if (showTypes)
+            text += " (" + FieldTypeDisplayName(item.DataType) + ")";
+        rowsWidth = std::max(rowsWidth, metrics.horizontalAdvance(text));
+    }
     rowsWidth += table->RowHeight() + 16 + 2 * (TQBTable::BorderWidth() + TQBTable::Margin()) +
                  TQBTable::ScrollBarWidth() + 4;
-    const int width = std::max({table->Width(), captionWidth, std::min(rowsWidth, 220)});
+    const int width =
+        std::max({table->Width(), captionWidth, std::min(rowsWidth, showTypes ? 280 : 220)});
 
     QRect rect(table->Left(), table->Top(), width, table->Height());
     bool expanded = true;
