@@ -70,6 +70,7 @@ private Q_SLOTS:
     void anchorsFollowWindows();
     void linkTheModelCannotBindIsRemoved();
     void rowsScrollWhileALinkIsDraggedNearTheEdge();
+    void applicationMayRefuseLinks();
 };
 
 void TstQBLinks::drawingALinkJoinsTheTables() {
@@ -422,6 +423,36 @@ void TstQBLinks::rowsScrollWhileALinkIsDraggedNearTheEdge() {
     const TQBListItem& linked = f.Canvas().LinkList().front()->Item2();
     QCOMPARE(linked.Table, &wide);
     QVERIFY(wide.IndexOf(&linked) >= 6);
+}
+
+void TstQBLinks::applicationMayRefuseLinks() {
+    TCanvasFixture f;
+    f.Add("A");
+    f.Add("B");
+    bool accept = false;
+    int asked = 0;
+    f.Canvas().OnAddRemoveLink = [&](TQBLink&, TQBAction, bool& ok) {
+        ++asked;
+        ok = accept;
+    };
+    f.DrawLink(f.Row("A", "ID"), f.Row("B", "A_ID"));
+    QCOMPARE(asked, 1);
+    QVERIFY(f.Canvas().LinkList().empty());
+    QVERIFY(f.Canvas().JoinList().empty());
+    QCOMPARE(f.Parser().Joins().Count(), 0);
+    accept = true;
+    f.DrawLink(f.Row("A", "ID"), f.Row("B", "A_ID"));
+    QCOMPARE(f.Canvas().LinkList().size(), size_t(1));
+    accept = false;
+    f.Click(MiddleOf(*f.Canvas().LinkList().front()));
+    {
+        TModalAnswer yes(QMessageBox::Yes);
+        f.Key(Qt::Key_Delete);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(asked, 3);
+    QCOMPARE(f.Canvas().LinkList().size(), size_t(1));
+    QCOMPARE(f.Parser().Joins().Count(), 1);
 }
 
 QTEST_MAIN(TstQBLinks)

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void pointerShapes_data();
     void pointerShapes();
     void movingPastTheEdgeScrollsTheCanvas();
+    void applicationMayRefuseWindows();
 };
 
 void TstQBWorkArea::sameTableGetsNumberedKeys() {
@@ -596,6 +597,29 @@ void TstQBWorkArea::movingPastTheEdgeScrollsTheCanvas() {
     QCOMPARE(horizontal->value(), 40);
     f.Release(f.Canvas().ClientToCanvas(QPoint(width + 40, grab.y())));
     QVERIFY(a.Left() > width - 200);
+}
+
+void TstQBWorkArea::applicationMayRefuseWindows() {
+    TCanvasFixture f;
+    std::vector<std::pair<std::string, TQBAction>> asked;
+    bool accept = false;
+    f.Canvas().OnAddRemoveTable = [&](TQBTable& table, TQBAction action, bool& ok) {
+        asked.emplace_back(table.Key(), action);
+        ok = accept;
+    };
+    QCOMPARE(f.Canvas().AddTable("A", "", QPoint(0, 0), true, f.Schema().at("A")), nullptr);
+    QVERIFY(f.Canvas().TableWindows().empty());
+    QCOMPARE(f.Sql(), std::string(""));
+    accept = true;
+    TQBTable& a = f.Add("A");
+    f.Click(TCanvasFixture::RowCheckPoint(f.Row("A", "NAME")));
+    accept = false;
+    f.Click(a.ButtonRect(3).center());
+    QCOMPARE(f.Canvas().TableWindows().size(), size_t(1));
+    QVERIFY(f.Row("A", "NAME").Checked);
+    QCOMPARE(f.Sql(), std::string("SELECT A.NAME FROM A"));
+    QCOMPARE(asked, (std::vector<std::pair<std::string, TQBAction>>{
+                        {"A", qbaAdd}, {"A", qbaAdd}, {"A", qbaRemove}}));
 }
 
 QTEST_MAIN(TstQBWorkArea)
