@@ -455,10 +455,6 @@ void TQBWorkArea::SelectObject(TQBFloatObject* object) {
     UpdateRowsScrollBar();
 }
 
-void TQBWorkArea::Deselect() {
-    SelectObject(nullptr);
-}
-
 // --- geometry services
 // -------------------------------------------------------------------------------
 

@@ -201,7 +201,6 @@ private:
     // The object under a canvas point and its code, windows front to back, then links.
     std::pair<TQBFloatObject*, int> ObjectAt(QPoint canvasPoint) const;
     TQBTable* WindowOf(TQBFloatObject* object) const;
-    void Deselect();
     void BringToFront(TQBTable& table);
     void ForgetObject(TQBFloatObject* object);
     void UpdatePointerShape(int code);
