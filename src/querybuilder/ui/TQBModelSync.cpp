@@ -63,7 +63,7 @@ TQBTableDef* TQBModelSync::ModelTableOf(const TQBTable& window) const {
     return FParser.Tables().FindByAlias(key);
 }
 
-// --- notifications of the canvas --------------------------------------------------------------
+// --- notifications of the canvas ----------------------------------------------------------------
 
 void TQBModelSync::TableAdded(TQBTable* window) {
     TQBTableDef* table = ModelTableOf(*window);
@@ -152,8 +152,7 @@ void TQBModelSync::ClearDuplicateAlias(const std::string& name) {
         only->SetAlias("");
 }
 
-// --- rebuilding the canvas from SQL
-// ---------------------------------------------------------------
+// --- rebuilding the canvas from SQL -------------------------------------------------------------
 
 void TQBModelSync::SetSQL(const std::string& text) {
     TPaintLock lock(FCanvas);

@@ -29,7 +29,7 @@ QString TQBTable::CaptionText() const {
     return text;
 }
 
-// --- geometry -------------------------------------------------------------------------------
+// --- geometry -----------------------------------------------------------------------------------
 
 QRect TQBTable::Bounds() const {
     return QRect(FLeft, FTop, FWidth, FExpanded ? FHeight : FCaptionHeight);
@@ -125,7 +125,7 @@ void TQBTable::SetExpanded(bool expanded) {
     WorkArea().WindowGeometryChanged(*this, old);
 }
 
-// --- rows -----------------------------------------------------------------------------------
+// --- rows ---------------------------------------------------------------------------------------
 
 int TQBTable::IndexOf(const TQBListItem* item) const {
     for (int i = 0; i < ItemCount(); ++i)
@@ -264,7 +264,7 @@ void TQBTable::Repaint(const QRect& rect) const {
     WorkArea().RepaintCanvas(rect);
 }
 
-// --- commands -------------------------------------------------------------------------------
+// --- commands -----------------------------------------------------------------------------------
 
 void TQBTable::Delete() {
     WorkArea().RemoveTable(*this);
@@ -287,7 +287,7 @@ QColor TQBTable::ClientColor() const {
     return WorkArea().Palette().TableClient;
 }
 
-// --- input ----------------------------------------------------------------------------------
+// --- input --------------------------------------------------------------------------------------
 
 void TQBTable::SetSelected(bool selected) {
     if (selected == Selected())
@@ -491,7 +491,7 @@ void TQBTable::BuildPopupMenu(QMenu& menu, QPoint, int hitCode) {
     menu.addAction("Rename table", workArea, [this] { EditAlias(); });
 }
 
-// --- procedure windows ------------------------------------------------------------------------
+// --- procedure windows --------------------------------------------------------------------------
 
 TQBStoredProc::TQBStoredProc(TQBWorkArea& workArea, std::string procName, TQBProcParams params)
     : TQBTable(workArea, std::move(procName)), FParams(std::move(params)) {}

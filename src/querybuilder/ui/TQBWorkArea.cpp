@@ -123,7 +123,7 @@ QWidget* TQBWorkArea::HintWindow() const {
     return FHintWindow;
 }
 
-// --- options ----------------------------------------------------------------------------------
+// --- options ------------------------------------------------------------------------------------
 
 void TQBWorkArea::SetOptions(TQBOptions options) {
     FOptions = options;
@@ -200,8 +200,7 @@ void TQBWorkArea::RepaintCanvas(const QRegion& region) {
         viewport()->update(region.translated(-ScrollOffset()));
 }
 
-// --- painting
-// -------------------------------------------------------------------------------------
+// --- painting -----------------------------------------------------------------------------------
 
 void TQBWorkArea::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
@@ -220,8 +219,7 @@ void TQBWorkArea::paintEvent(QPaintEvent* event) {
             (*it)->Paint(painter, clip);
 }
 
-// --- windows
-// --------------------------------------------------------------------------------------
+// --- windows ------------------------------------------------------------------------------------
 
 std::string TQBWorkArea::MakeUniqueKey(const std::string& wanted, const std::string& prefix) const {
     std::string result = wanted;
@@ -455,8 +453,7 @@ void TQBWorkArea::SelectObject(TQBFloatObject* object) {
     UpdateRowsScrollBar();
 }
 
-// --- geometry services
-// -------------------------------------------------------------------------------
+// --- geometry services --------------------------------------------------------------------------
 
 void TQBWorkArea::UpdateLinksOf(TQBTable& table, QRegion& dirty) {
     for (const auto& link : FLinkList) {
@@ -541,8 +538,7 @@ void TQBWorkArea::ShowError(const QString& message) {
     QMessageBox::critical(this, QApplication::applicationDisplayName(), message);
 }
 
-// --- aliases
-// --------------------------------------------------------------------------------------------
+// --- aliases ------------------------------------------------------------------------------------
 
 void TQBWorkArea::ApplyAlias(TQBTable& table, const QString& text) {
     std::string alias = text.toStdString();

@@ -68,8 +68,7 @@ void TQBWorkArea::UpdatePointerShape(int code) {
         viewport()->setCursor(shape);
 }
 
-// --- hints
-// ----------------------------------------------------------------------------------------
+// --- hints --------------------------------------------------------------------------------------
 
 void TQBWorkArea::HideHint() {
     FHintDelayTimer.stop();
@@ -88,8 +87,7 @@ void TQBWorkArea::ShowHintNow() {
     FHintHideTimer.start();
 }
 
-// --- mouse
-// --------------------------------------------------------------------------------------------
+// --- mouse --------------------------------------------------------------------------------------
 
 void TQBWorkArea::mousePressEvent(QMouseEvent* event) {
     HideHint();
@@ -296,7 +294,7 @@ void TQBWorkArea::leaveEvent(QEvent* event) {
     QAbstractScrollArea::leaveEvent(event);
 }
 
-// --- drags from other widgets ---
+// --- drags from other widgets -------------------------------------------------------------------
 
 QPoint TQBWorkArea::ClientToOwner(QPoint point) const {
     return parentWidget() ? viewport()->mapTo(parentWidget(), point) : point;
@@ -321,8 +319,7 @@ void TQBWorkArea::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
 }
 
-// --- pop-up menu
-// ------------------------------------------------------------------------------------
+// --- pop-up menu --------------------------------------------------------------------------------
 
 void TQBWorkArea::ShowPopupMenu(QPoint client) {
     HideHint();
@@ -337,8 +334,7 @@ void TQBWorkArea::ShowPopupMenu(QPoint client) {
         FPopupMenu->popup(viewport()->mapToGlobal(client));
 }
 
-// --- keyboard
-// ----------------------------------------------------------------------------------------
+// --- keyboard -----------------------------------------------------------------------------------
 
 bool TQBWorkArea::event(QEvent* event) {
     // The canvas wants its keys even where a window around it has shortcuts for them.

@@ -171,8 +171,7 @@ bool TQBWorkArea::ShowLinkProperties(TQBLink& link) {
     return accepted;
 }
 
-// --- drawing a link by dragging a field
-// -----------------------------------------------------------
+// --- drawing a link by dragging a field ---------------------------------------------------------
 
 void TQBWorkArea::BeginLinkDrag(TQBTable& source) {
     FLinkDragSource = &source;
