@@ -120,7 +120,13 @@ void TQBModelSync::FieldCheckChanged(TQBTable* window, TQBListItem* item) {
     if (!table)
         return;
     TQBFieldDefs& fields = table->Fields();
-    auto* field = static_cast<TQBFieldDef*>(fields.FindByText(item->Name));
+    // Only a plain reference to the column stands for the row: an aggregate over it, or a
+    // function whose name happens to equal the column's, is a field of its own.
+    TQBFieldDef* field = nullptr;
+    for (int i = 0; i < fields.Count() && !field; ++i)
+        if ((fields[i].Kind() == qekField || fields[i].Kind() == qekOther) &&
+            !fields[i].IsProcedureArgument() && fields.SameName(fields[i].Text(), item->Name))
+            field = &fields[i];
     if (!item->Checked && field) {
         const std::string text = field->Text();
         fields.Remove(field);
@@ -220,7 +226,14 @@ bool TQBModelSync::CreateWindows() {
             TQBFieldDef& field = fields[i];
             if (field.Text() == "*")
                 continue;
-            TQBListItem* row = window->FindItem(field.Text());
+            // An argument is shown by its parameter row, an output field by its column's
+            // row, also where a parameter and a column share a name.
+            TQBListItem* row = nullptr;
+            const TQBListItemKind kind = field.IsProcedureArgument() ? qlkParameter : qlkField;
+            for (int r = 0; r < window->ItemCount() && !row; ++r)
+                if (window->Item(r).Kind == kind &&
+                    FParser.SameName(window->Item(r).Name, field.Text()))
+                    row = &window->Item(r);
             if (!row) {
                 if (field.Kind() != qekField)
                     continue;

@@ -482,17 +482,20 @@ void TstQBWorkArea::procedureWindowFromSql() {
     f.Sync().OnGetTableFields = [](const std::string& name) -> std::optional<TQBTableFields> {
         if (name != "GET_ORDERS")
             return std::nullopt;
+        // CUSTOMER is a result column and a parameter name at once.
         return TQBTableFields{
-            {{"ORDER_NO", TQBFieldType::ftInteger}, {"TOTAL", TQBFieldType::ftFloat}},
+            {{"ORDER_NO", TQBFieldType::ftInteger},
+             {"TOTAL", TQBFieldType::ftFloat},
+             {"CUSTOMER", TQBFieldType::ftInteger}},
             TQBProcParams{{"CUSTOMER", TQBFieldType::ftInteger, TQBParamDirection::qpdInput, {}},
                           {"LIMIT", TQBFieldType::ftInteger, TQBParamDirection::qpdInput, {}}}};
     };
     f.Sync().SetSQL("SELECT P.ORDER_NO FROM GET_ORDERS(5, :LIMIT) P");
     auto* proc = dynamic_cast<TQBStoredProc*>(&f.Window("P"));
     QVERIFY(proc);
-    QCOMPARE(proc->ItemCount(), 4);
-    TQBListItem& customer = proc->Item(2);
-    TQBListItem& limit = proc->Item(3);
+    QCOMPARE(proc->ItemCount(), 5);
+    TQBListItem& customer = proc->Item(3);
+    TQBListItem& limit = proc->Item(4);
     QCOMPARE(customer.Kind, qlkParameter);
     QCOMPARE(customer.Name, std::string("CUSTOMER"));
     QVERIFY(customer.Checked); // a value was given
@@ -509,6 +512,14 @@ void TstQBWorkArea::procedureWindowFromSql() {
     f.Click(TCanvasFixture::RowTextPoint(limit));
     f.DoubleClick(TCanvasFixture::RowTextPoint(limit));
     QVERIFY(limit.Checked);
+    QCOMPARE(f.Sql(), std::string("SELECT P.ORDER_NO FROM GET_ORDERS(5, 7) P"));
+
+    // The column's check mark leaves the parameter of the same name alone.
+    TQBListItem& column = proc->Item(2);
+    f.Click(TCanvasFixture::RowCheckPoint(column));
+    QCOMPARE(f.Sql(), std::string("SELECT P.ORDER_NO, P.CUSTOMER FROM GET_ORDERS(5, 7) P"));
+    f.Click(TCanvasFixture::CaptionPoint(*proc));
+    f.Click(TCanvasFixture::RowCheckPoint(column));
     QCOMPARE(f.Sql(), std::string("SELECT P.ORDER_NO FROM GET_ORDERS(5, 7) P"));
 }
 
