@@ -209,7 +209,7 @@ private:
     void ReadOrderByList();
 
     // First, so that it outlives every collection that reports to it.
-    mutable TQBModelNotifier FChanges{*const_cast<TQBSelectParser*>(this)};
+    mutable TQBModelNotifier FChanges{*this};
     std::unique_ptr<TQBSQLScanner> FScanner;
     std::unique_ptr<TQBTableDefs> FTables;
     std::unique_ptr<TQBCriterions> FWhere;
