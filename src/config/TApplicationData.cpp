@@ -232,6 +232,7 @@ void TApplicationData::CreateCursors() {
         *transaction_, cipher_.get());
 
     databases_->OnNewRecord = [this](TConfigCursor& c) { pFIBDatabasesNewRecord(c); };
+    databases_->BeforePost = [this](TConfigCursor& c) { pFIBDatabasesBeforePost(c); };
     queries_->OnNewRecord = [this](TConfigCursor& c) { pFIBQueriesNewRecord(c); };
     params_->OnNewRecord = [this](TConfigCursor& c) { pFIBParamsNewRecord(c); };
     // Master/detail: the parameter rows always belong to the current query.

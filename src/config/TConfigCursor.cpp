@@ -405,6 +405,8 @@ TConfigCursor::TRow TConfigCursor::ReadRowFromDatabase(const TRow& keySource) {
 void TConfigCursor::Post() {
     if (state_ != TCursorState::csEdit && state_ != TCursorState::csInsert)
         return;
+    if (BeforePost)
+        BeforePost(*this);
     const bool inserting = state_ == TCursorState::csInsert;
     const TStatements statements = BuildStatements(def_);
     TRow row = buffer_;

@@ -118,6 +118,8 @@ public:
     // Handlers, named after the data-set events they stand for.
     std::function<void(TConfigCursor&)> OnNewRecord;
     std::function<void(TConfigCursor&)> AfterOpen;
+    // May refuse the row by throwing; the row then stays in edit or insert mode.
+    std::function<void(TConfigCursor&)> BeforePost;
     std::function<void(TConfigCursor&)> AfterPost;
     std::function<void(TConfigCursor&)> AfterScroll;
     std::function<void(TConfigCursor&)> AfterDelete;

@@ -77,6 +77,8 @@ Qt::ItemFlags TConfigCursorModel::flags(const QModelIndex& index) const {
 bool TConfigCursorModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
         return false;
+    if (role != Qt::CheckStateRole && role != Qt::EditRole)
+        return false;
     const std::string field =
         cursor_.Def().fields[static_cast<std::size_t>(FieldOf(index.column()))].name;
     try {
@@ -85,14 +87,14 @@ bool TConfigCursorModel::setData(const QModelIndex& index, const QVariant& value
         cursor_.Edit();
         if (role == Qt::CheckStateRole)
             cursor_.SetBoolean(field, value.value<Qt::CheckState>() == Qt::Checked);
-        else if (role == Qt::EditRole)
-            cursor_.SetString(field, value.toString().toStdString());
         else
-            return false;
-        cursor_.Post();
+            cursor_.SetString(field, value.toString().toStdString());
+        if (postEachEdit_)
+            cursor_.Post();
         return true;
     } catch (const std::exception& e) {
-        cursor_.Cancel();
+        if (postEachEdit_)
+            cursor_.Cancel();
         Q_EMIT postFailed(QString::fromStdString(e.what()));
         return false;
     }
