@@ -2,7 +2,8 @@
 
 #include "version/ProgramVersion.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMessageBox>
 
 namespace orv::app {
 
@@ -18,6 +19,15 @@ QStringList MakerInformationLines() {
         QCoreApplication::translate("Globals", "\u00a9 The Orvalon developers"),
         QCoreApplication::translate("Globals", "All rights reserved."),
     };
+}
+
+} // namespace orv::app
+
+namespace orv::app {
+
+void ShowErrorBox(const QString& message) {
+    QMessageBox::critical(QApplication::activeWindow(), QLatin1String(kProductName), message,
+                          QMessageBox::Ok);
 }
 
 } // namespace orv::app

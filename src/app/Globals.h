@@ -15,4 +15,8 @@ QString VersionLabelText();
 // The maker information lines under the title of the splash and the about box.
 QStringList MakerInformationLines();
 
+// The application's standard error box: an error icon, the message and OK, over the active
+// window. Errors that reach an event handler end here.
+void ShowErrorBox(const QString& message);
+
 } // namespace orv::app

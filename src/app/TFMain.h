@@ -1,28 +1,125 @@
 #pragma once
-// The main window frame: title, menu bar, the close path and the answer to a wake-up from
-// a later copy of the program. The cube workspace and its commands fill it in.
+// The main window: the cube workspace. A menu bar, the pivot grid, the settings panel under
+// it and a status bar; every user command is an action of FActionList, whose one update
+// handler (ActionListUpdate) keeps the enabled states and check marks current.
+
+#include "app/TActionList.h"
+#include "pivot/TPivotDefinition.h"
 
 #include <QMainWindow>
+#include <vector>
 
-class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+
+namespace orv::config {
+class TApplicationData;
+}
+namespace orv::pivotgrid {
+class TPivotGrid;
+}
 
 namespace orv::app {
 
+class TApplicationEvents;
 class TFAbout;
+class TMainStatusBar;
 
 class TFMain : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr int kInitialWidth = 800;
     static constexpr int kInitialHeight = 550;
+    static constexpr int kSettingsPanelHeight = 57;
+    static constexpr int kMenuBarHeight = 23;
+    static constexpr int kLogoSize = 41;
+    static constexpr int kLogoRightDistance = 40;
 
-    explicit TFMain(QWidget* parent = nullptr);
+    // `data` is the configuration data module (may be null: no source databases then).
+    explicit TFMain(orv::config::TApplicationData* data = nullptr, QWidget* parent = nullptr);
+    ~TFMain() override;
 
-    // The about box the Help menu opens; created by start-up, owned by its Qt parent.
+    // The dialogs the commands open; created by start-up, owned by their Qt parent.
     void SetAboutBox(TFAbout* about) { FAbout = about; }
+    void SetDBSelection(QDialog* dialog) { FDBSelection = dialog; }
 
-    QAction* ActionFileExit = nullptr; // child
-    QAction* ActionAbout = nullptr;    // child
+    // --- status and title -------------------------------------------------------------
+    void ShowStatus(const QString& text);
+    void ShowProgress(double maximum, double position);
+    void UpdateTitle();
+    QString StatusText() const;
+
+    // --- cube document state ----------------------------------------------------------
+    QString CurrentCubeName;
+    bool CubeModified = false;
+    // The cube data table is open and holds at least one row.
+    bool CubeLoaded() const;
+
+    // The save question shared by Connect, New Cube and the close question. False: the
+    // caller must stop.
+    bool ConfirmSaveChanges();
+
+    // --- the commands -----------------------------------------------------------------
+    TActionList* ActionList = nullptr; // child
+    TAction* ActionFileNewCube = nullptr;
+    TAction* ActionFileOpenCube = nullptr;
+    TAction* ActionFileSaveCube = nullptr;
+    TAction* ActionFileSaveCubeAs = nullptr;
+    TAction* ActionFileOpenLayout = nullptr;
+    TAction* ActionFileSaveLayout = nullptr;
+    TAction* ActionFilePrint = nullptr;
+    TAction* ActionFilePreview = nullptr;
+    TAction* ActionFilePageSetup = nullptr;
+    TAction* ActionFileCustomize = nullptr;
+    TAction* ActionFileExit = nullptr;
+    TAction* ActionCubeDBSelection = nullptr;
+    TAction* ActionCubeQueryBuilder = nullptr;
+    TAction* ActionCubeDBConnect = nullptr;
+    TAction* ActionCubeRefresh = nullptr;
+    TAction* ActionCubeFieldList = nullptr;
+    TAction* ActionCubeTotalLocationFar = nullptr;
+    TAction* ActionCubeTotalLocationNear = nullptr;
+    TAction* ActionCubeShowColumnTotals = nullptr;
+    TAction* ActionCubeShowRowTotals = nullptr;
+    TAction* ActionCubeShowColumnGrandTotals = nullptr;
+    TAction* ActionCubeShowRowGrandTotals = nullptr;
+    TAction* ActionCubeShowTotalsForSingleValues = nullptr;
+    TAction* ActionCubeShowGrandTotalsForSingleValues = nullptr;
+    TAction* ActionCubeShowColumnFields = nullptr;
+    TAction* ActionCubeShowDataFields = nullptr;
+    TAction* ActionCubeShowFilterFields = nullptr;
+    TAction* ActionCubeShowFilterSeparator = nullptr;
+    TAction* ActionCubeShowRowFields = nullptr;
+    TAction* ActionCustomSummary = nullptr;
+    TAction* ActionCustomTotals = nullptr;
+    TAction* ActionExportExcel = nullptr;
+    TAction* ActionExportText = nullptr;
+    TAction* ActionExportHtml = nullptr;
+    TAction* ActionExportXML = nullptr;
+    TAction* ActionExportChart = nullptr;
+    TAction* ActionAbout = nullptr;
+
+    // --- the window's parts -----------------------------------------------------------
+    QMenu* MenuFile = nullptr;                         // child
+    QMenu* MenuCube = nullptr;                         // child
+    QMenu* MenuHelp = nullptr;                         // child
+    QMenu* PopupMenuFormat = nullptr;                  // child
+    orv::pivotgrid::TPivotGrid* DBPivotGrid = nullptr; // child
+    QLabel* ImageLogo = nullptr;                       // child
+    QWidget* pnSettings = nullptr;                     // child
+    QToolButton* SpeedButton1 = nullptr;               // child
+    QComboBox* cbxSortField = nullptr;                 // child
+    QComboBox* cbxSortByField = nullptr;               // child
+    QSpinBox* speTopCount = nullptr;                   // child
+    QCheckBox* cbxTopValuesShowOthers = nullptr;       // child
+    QPushButton* btnConnect = nullptr;                 // child
+    QPushButton* btnFieldList = nullptr;               // child
+    TMainStatusBar* dxStatusBar = nullptr;             // child
 
 public Q_SLOTS:
     // A later copy of the program was started: bring this one to the front.
@@ -32,12 +129,44 @@ protected:
     // Whether the window may close. Exit and the close box both come through here.
     virtual bool FormCloseQuery();
 
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    // The handlers of commands whose work lives elsewhere; a test or a later part of the
+    // workspace fills them in.
+    virtual void ActionFileSaveCubeExecute() {}
 
 private:
-    void ActionAboutExecute();
+    void CreateActions();
+    void CreateMenus();
+    void CreateCentralArea();
+    void CreateSettingsPanel(QWidget* parent);
+    void PlaceLogo();
 
+    void ActionListUpdate();
+    void ApplicationEventsIdle();
+    void ApplicationEventsHint(const QString& hint);
+
+    void ActionCubeFieldListExecute();
+    void ActionCubeDBSelectionExecute();
+    void ActionAboutExecute();
+    void ViewToggleExecute(TAction& action, bool orv::pivot::TPivotOptions::*option);
+    void TotalsLocationExecute(orv::pivot::TPivotTotalsLocation location);
+    void DBPivotGridContextPopup(const QPoint& position);
+
+    orv::config::TApplicationData* FApplicationData = nullptr;
+    TApplicationEvents* FApplicationEvents = nullptr; // child
     TFAbout* FAbout = nullptr;
+    QDialog* FDBSelection = nullptr;
+    // The eleven toggles and the view option each one shows and sets.
+    struct TViewToggle {
+        TAction* action;
+        bool orv::pivot::TPivotOptions::*option;
+    };
+    std::vector<TViewToggle> FViewToggles;
+    QString FHint;      // the long hint under the pointer; empty when there is none
+    bool FBusy = false; // a long operation writes its own status texts
 };
 
 } // namespace orv::app

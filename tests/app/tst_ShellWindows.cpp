@@ -184,7 +184,8 @@ private Q_SLOTS:
         QVERIFY(startup.ApplicationData()->IsOpen());
         QVERIFY(startup.Splash() && startup.Splash()->isVisible());
         QVERIFY(startup.MainWindow() && !startup.MainWindow()->isVisible());
-        QCOMPARE(startup.MainWindow()->windowTitle(), QStringLiteral("Orvalon"));
+        QCOMPARE(startup.MainWindow()->windowTitle(),
+                 QStringLiteral("Orvalon [New untitled cube]"));
 
         QVERIFY(started.wait(20000));
         QVERIFY(clock.elapsed() >= createdAfter + TStartup::kSplashPauseMs);
