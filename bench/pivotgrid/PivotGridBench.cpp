@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
     orv::bench::FillSyntheticCube(table, rows);
     std::printf("synthetic cube: %zu rows, filled in %.0f ms\n", rows, Milliseconds(fill));
 
+    orv::pivot::TPivotEngine engine(orv::pivot::MakePivotSource(table));
     TPivotGrid grid;
     grid.resize(1280, 800);
     grid.show();
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
     grid.FieldListWindow()->show();
     if (!QTest::qWaitForWindowExposed(grid.FieldListWindow()))
         return 1;
-    grid.SetSource(orv::pivot::MakePivotSource(table));
+    grid.SetEngine(&engine);
     grid.ResetFields();
     grid.EditDefinition([](TPivotDefinition& d) {
         d.MoveField("Year", TPivotArea::pvaColumn, 0);

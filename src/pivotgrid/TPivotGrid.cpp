@@ -51,24 +51,55 @@ TPivotGrid::~TPivotGrid() = default;
 
 // --- the table and the arrangement --------------------------------------------------------
 
-void TPivotGrid::SetSource(pivot::TPivotSource source) {
-    CancelFieldDrag();
-    if (filterPopup_)
-        filterPopup_->close();
-    if (engine_)
-        engine_->SetSource(std::move(source));
-    else
-        engine_ = std::make_unique<pivot::TPivotEngine>(std::move(source));
-    // The old result reads the old table, which may be gone: never show it again.
-    result_.reset();
+void TPivotGrid::SetEngine(pivot::TPivotEngine* engine) {
+    DropResult();
+    engine_ = engine;
     Recompute();
 }
 
-void TPivotGrid::ClearSource() {
+void TPivotGrid::DropResult() {
     CancelFieldDrag();
-    engine_.reset();
+    if (filterPopup_)
+        filterPopup_->close();
+    // The old result reads the table it came from, which may be changing or gone: never
+    // show it again. The selection comes back with the next result, kept inside its size.
+    if (!heldSelection_)
+        heldSelection_ = selection_;
     result_.reset();
-    Recompute();
+    Relayout();
+}
+
+void TPivotGrid::BeginDataChange() {
+    if (dataChanges_++ == 0)
+        DropResult();
+}
+
+void TPivotGrid::EndDataChange() {
+    if (dataChanges_ == 0 || --dataChanges_ > 0)
+        return;
+    recomputePending_ = true;
+    ComputeHeldBack();
+}
+
+void TPivotGrid::DataChanged() {
+    BeginDataChange();
+    EndDataChange();
+}
+
+TPivotGridDataChange::~TPivotGridDataChange() {
+    if (!grid_)
+        return;
+    try {
+        grid_->EndDataChange();
+    } catch (const std::exception& error) {
+        grid_->ReportUserError(QString::fromUtf8(error.what()));
+    }
+}
+
+void TPivotGridDataChange::Release() {
+    TPivotGrid* grid = std::exchange(grid_, nullptr);
+    if (grid)
+        grid->EndDataChange();
 }
 
 void TPivotGrid::SetDefinition(TPivotDefinition definition) {
@@ -81,6 +112,7 @@ void TPivotGrid::SetDefinition(TPivotDefinition definition) {
         RefreshFieldList();
         throw;
     }
+    Q_EMIT DefinitionChanged();
 }
 
 void TPivotGrid::EditDefinition(const std::function<void(TPivotDefinition&)>& edit) {
@@ -127,7 +159,13 @@ void TPivotGrid::BeginUpdate() {
 }
 
 void TPivotGrid::EndUpdate() {
-    if (updateLocks_ == 0 || --updateLocks_ > 0 || !recomputePending_)
+    if (updateLocks_ == 0 || --updateLocks_ > 0)
+        return;
+    ComputeHeldBack();
+}
+
+void TPivotGrid::ComputeHeldBack() {
+    if (updateLocks_ > 0 || dataChanges_ > 0 || !recomputePending_)
         return;
     try {
         Recompute();
@@ -158,7 +196,7 @@ void TPivotGridUpdateLock::Release() {
 }
 
 void TPivotGrid::Recompute() {
-    if (updateLocks_ > 0) {
+    if (updateLocks_ > 0 || dataChanges_ > 0) {
         recomputePending_ = true;
         return;
     }
@@ -170,6 +208,8 @@ void TPivotGrid::Recompute() {
     lastComputeMilliseconds_ = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     recomputePending_ = false;
     result_ = std::move(result);
+    if (heldSelection_)
+        selection_ = *std::exchange(heldSelection_, std::nullopt);
     Relayout();
     RefreshFieldList();
     Q_EMIT ResultChanged();
@@ -180,6 +220,7 @@ bool TPivotGrid::ApplyUserEdit(const std::function<void(TPivotDefinition&)>& edi
     try {
         edit(definition_);
         Recompute();
+        Q_EMIT DefinitionChanged();
         return true;
     } catch (const std::exception& error) {
         definition_ = std::move(previous);
@@ -514,7 +555,8 @@ void TPivotGrid::ReverseSortOrder(int field) {
 }
 
 void TPivotGrid::ShowFilterPopup(int field) {
-    if (!engine_ || field < 0 || field >= static_cast<int>(definition_.fields.size()))
+    if (!engine_ || IsDataChanging() || field < 0 ||
+        field >= static_cast<int>(definition_.fields.size()))
         return;
     const pivot::TPivotField& target = definition_.fields[static_cast<std::size_t>(field)];
     std::vector<TPivotFieldValue> values;

@@ -26,31 +26,50 @@ class TPivotFieldListWindow;
 // trees, cells) and lets the user arrange it. Custom-painted; only the visible part is laid
 // out and drawn, so a result of millions of cells scrolls like a small one.
 //
-// The grid holds the definition (fields, areas, options) and an engine over the table it is
-// given. Changes made through the methods below are "made by code": they recompute at once
-// (or once at the end of an update lock) and never raise FieldPosChanged. Changes made by
-// the user (dragging fields, clicking, the filter popup) raise FieldPosChanged when a field
-// moved to another area or position.
+// The grid shows the results of an engine it does not own (see "the engine" below) and
+// holds the definition (fields, areas, options, widths) it hands to that engine. Changes
+// made through the methods below are "made by code": they recompute at once (or once at the
+// end of an update lock) and never raise FieldPosChanged. Changes made by the user (dragging
+// fields, clicking, the filter popup, resizing) raise FieldPosChanged when a field moved to
+// another area or position; every change of the definition raises DefinitionChanged.
 //
 // The application attaches its pop-up menus through the ordinary Qt hook: set the context
 // menu policy to Qt::CustomContextMenu and handle customContextMenuRequested (positions in
-// viewport coordinates; HitTest tells what was clicked). Without that, the grid shows a
-// small menu of its own with "Expand All" and "Collapse All".
+// viewport coordinates; HitTest tells what was clicked). Over the field areas and the header
+// trees the grid raises HeaderContextMenuRequested instead when something receives it.
+// Without either, the grid shows a small menu of its own with "Expand All" and "Collapse
+// All".
 class TPivotGrid : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit TPivotGrid(QWidget* parent = nullptr);
     ~TPivotGrid() override;
 
-    // --- the table ----------------------------------------------------------------------
-    // Binds the grid to a table's columns (kept by the caller; the views must stay valid
-    // until the next SetSource or ClearSource). The fields stay as they are, so a refreshed
-    // table keeps its arrangement; call ResetFields for a new table.
-    void SetSource(pivot::TPivotSource source);
-    void ClearSource();
-    bool HasSource() const { return engine_ != nullptr; }
-    // The engine over the current table (for the distinct value counts); null without one.
-    pivot::TPivotEngine* Engine() { return engine_.get(); }
+    // --- the engine ---------------------------------------------------------------------
+    // The engine whose results the grid shows; null shows the field areas without headers or
+    // cells. The owner (the cube document, the demo) keeps the table and the engine over it
+    // and must hand the grid another engine or null before destroying this one. The fields
+    // stay as they are; call ResetFields for a table with other columns.
+    void SetEngine(pivot::TPivotEngine* engine);
+    pivot::TPivotEngine* Engine() const { return engine_; }
+    bool HasEngine() const { return engine_ != nullptr; }
+
+    // Changing the table under the engine. A result keeps reading the table it was computed
+    // from (group labels come from the table's dictionaries), so the owner brackets every
+    // change of the table, a load or refresh as much as a replaced table:
+    //     grid.BeginDataChange();  // the grid drops its result and stops reading the table
+    //     ... change the table; engine->SetSource(MakePivotSource(table)); ResetFields ...
+    //     grid.EndDataChange();    // the grid computes and lays out again
+    // In between, the event loop may run (a load that keeps the window alive): the grid shows
+    // its field areas only, and neither calls the engine nor reads a result; edits of the
+    // arrangement are taken and computed at the end. The calls nest (the last End computes);
+    // TPivotGridDataChange pairs them. EndDataChange throws like SetDefinition, the grid then
+    // shows no result. A change that runs to its end without returning to the event loop or
+    // calling the grid may instead call DataChanged once, after it.
+    void BeginDataChange();
+    void EndDataChange();
+    void DataChanged();
+    bool IsDataChanging() const { return dataChanges_ > 0; }
 
     // --- the arrangement (changes by code) -----------------------------------------------
     const pivot::TPivotDefinition& Definition() const { return definition_; }
@@ -71,7 +90,8 @@ public:
     void ExpandAll();
     void CollapseAll();
 
-    // Recomputation is held back while any lock is taken (see TPivotGridUpdateLock).
+    // Recomputation is held back while any lock is taken (see TPivotGridUpdateLock); the
+    // result shown meanwhile stays on screen.
     void BeginUpdate();
     // Recomputes once when the last lock ends; throws like SetDefinition.
     void EndUpdate();
@@ -138,6 +158,8 @@ Q_SIGNALS:
     // A change made by the user failed; the grid kept its previous state. Without a
     // receiver the grid shows the message in a message box.
     void UserActionFailed(const QString& message);
+    // The definition changed, by code or by the user (also a column width).
+    void DefinitionChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -156,7 +178,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    friend class TPivotGridUpdateLock; // reports a failure at the end of a lock
+    friend class TPivotGridUpdateLock; // report a failure at the end of a lock
+    friend class TPivotGridDataChange;
 
     struct TResize {
         int field = -1;
@@ -166,6 +189,10 @@ private:
     enum class TMouseMode { mmNone, mmButton, mmResize, mmSelect };
 
     void Recompute();
+    // Computes what an update lock or a data change held back, once both have ended.
+    void ComputeHeldBack();
+    // Lets go of the result and of everything that reads it (a drag, the filter popup).
+    void DropResult();
     // Applies an edit made by the user; on failure restores the definition and reports.
     bool ApplyUserEdit(const std::function<void(pivot::TPivotDefinition&)>& edit);
     void ReportUserError(const QString& message);
@@ -186,14 +213,16 @@ private:
     bool ShowToolTip(QPoint point, QPoint globalPos);
     int PageRows() const;
 
-    std::unique_ptr<pivot::TPivotEngine> engine_;
+    pivot::TPivotEngine* engine_ = nullptr; // not owned
     pivot::TPivotDefinition definition_;
     std::shared_ptr<const pivot::TPivotResult> result_;
     TPivotGridGeometry geometry_;
     TPivotGridSelection selection_;
+    std::optional<TPivotGridSelection> heldSelection_; // while no result is shown
     TPivotHeaderStyleHook headerStyle_;
     double lastComputeMilliseconds_ = 0;
     int updateLocks_ = 0;
+    int dataChanges_ = 0;
     bool recomputePending_ = false;
 
     TMouseMode mouseMode_ = TMouseMode::mmNone;
@@ -216,6 +245,22 @@ public:
     ~TPivotGridUpdateLock();
     TPivotGridUpdateLock(const TPivotGridUpdateLock&) = delete;
     TPivotGridUpdateLock& operator=(const TPivotGridUpdateLock&) = delete;
+
+    void Release();
+
+private:
+    TPivotGrid* grid_;
+};
+
+// Brackets a change of the engine's table (TPivotGrid::BeginDataChange and EndDataChange).
+// A failure of the computation at the end is reported like a user's failed change; call
+// Release to end early and get the error thrown instead.
+class TPivotGridDataChange {
+public:
+    explicit TPivotGridDataChange(TPivotGrid& grid) : grid_(&grid) { grid_->BeginDataChange(); }
+    ~TPivotGridDataChange();
+    TPivotGridDataChange(const TPivotGridDataChange&) = delete;
+    TPivotGridDataChange& operator=(const TPivotGridDataChange&) = delete;
 
     void Release();
 

@@ -7,13 +7,15 @@
 
 namespace orv::pivotgrid::test {
 
-TGridFixture::TGridFixture() : table_(SalesTable()), grid_(std::make_unique<TPivotGrid>()) {
+TGridFixture::TGridFixture()
+    : table_(SalesTable()), engine_(std::make_unique<pivot::TPivotEngine>(table_.Source())),
+      grid_(std::make_unique<TPivotGrid>()) {
     grid_->resize(800, 480);
     grid_->move(0, 0);
     grid_->show();
     if (!QTest::qWaitForWindowExposed(grid_.get()))
         qFatal("grid window not exposed");
-    grid_->SetSource(table_.Source());
+    grid_->SetEngine(engine_.get());
     grid_->ResetFields();
     grid_->EditDefinition([](pivot::TPivotDefinition& d) {
         d.FindField("Year")->displayFormat = "0";
@@ -27,6 +29,13 @@ TGridFixture::TGridFixture() : table_(SalesTable()), grid_(std::make_unique<TPiv
 }
 
 TGridFixture::~TGridFixture() = default;
+
+void TGridFixture::ReplaceTable(TGridTestTable table) {
+    TPivotGridDataChange change(*grid_);
+    table_ = std::move(table);
+    engine_->SetSource(table_.Source());
+    change.Release();
+}
 
 void TGridFixture::Arrange(const std::vector<std::string>& rows,
                            const std::vector<std::string>& columns,

@@ -11,14 +11,18 @@
 
 namespace orv::pivotgrid::test {
 
-// A shown grid over the sales table. The grid is a top-level window at the screen's origin,
-// its field list window beside it, so that drags between the two have global positions.
+// A shown grid over the sales table; the fixture owns the table and the engine, as the cube
+// document does. The grid is a top-level window at the screen's origin, its field list
+// window beside it, so that drags between the two have global positions.
 class TGridFixture {
 public:
     TGridFixture();
     ~TGridFixture();
 
     TPivotGrid& Grid() { return *grid_; }
+    pivot::TPivotEngine& Engine() { return *engine_; }
+    // Gives the engine another table, bracketed as an owner must.
+    void ReplaceTable(TGridTestTable table);
     QWidget* Viewport() { return grid_->viewport(); }
 
     // Places fields by code (Year labelled plainly, Amount with two decimals).
@@ -48,7 +52,8 @@ public:
 
 private:
     TGridTestTable table_;
-    std::unique_ptr<TPivotGrid> grid_;
+    std::unique_ptr<pivot::TPivotEngine> engine_;
+    std::unique_ptr<TPivotGrid> grid_; // goes before the engine it shows
 };
 
 // A drag with the left button from `from` to `to` (both in `widget`'s coordinates, which

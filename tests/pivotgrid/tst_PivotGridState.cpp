@@ -1,6 +1,7 @@
-// The grid's state around the engine: batching under an update lock, failures by code and by
-// the user (the previous state stays), a new table under the same arrangement, and the
-// values the filter popup lists.
+// The grid's state around the engine it shows: batching under an update lock, failures by
+// code and by the user (the previous state stays), a new table under the same arrangement,
+// a table changing under the engine, no engine at all, and the values the filter popup
+// lists.
 
 #include "GridTestFixture.h"
 #include "pivot/TPivotError.h"
@@ -9,6 +10,8 @@
 #include "pivotgrid/TPivotFilterPopup.h"
 #include "pivotgrid/TPivotGrid.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
@@ -27,6 +30,8 @@ private Q_SLOTS:
     void failedMoveByTheUserIsReported();
     void newTableKeepsTheArrangement();
     void tableWithoutRows();
+    void changingTableIsNeverRead();
+    void noEngine();
     void filterListsTheValuesTheRowsHold();
 };
 
@@ -108,16 +113,12 @@ void TstPivotGridState::newTableKeepsTheArrangement() {
     refreshed.AddInt("Year", {2024, 2024});
     refreshed.AddReal("Amount", {10, 20});
     refreshed.AddInt("Quantity", {1, 2});
-    grid.SetSource(refreshed.Source());
+    fixture.ReplaceTable(std::move(refreshed));
     QCOMPARE(fixture.RowHeaders(),
              (QStringList{"North|Norway", "West|Ireland", "Grand Total|Grand Total"}));
     QCOMPARE(fixture.Field("Region").area, TPivotArea::pvaRow);
     // The current cell stays inside the smaller grid.
     QCOMPARE(grid.CurrentCell().value(), (std::pair<std::size_t, std::size_t>(2, 0)));
-    grid.ClearSource();
-    QVERIFY(!grid.Result());
-    grid.viewport()->repaint();
-    grid.SetSource(refreshed.Source());
 }
 
 // A load that delivered no rows: the areas work, the trees and cells are empty.
@@ -130,7 +131,7 @@ void TstPivotGridState::tableWithoutRows() {
     empty.AddReal("Amount", {});
     empty.AddInt("Quantity", {});
     TPivotGrid& grid = fixture.Grid();
-    grid.SetSource(empty.Source());
+    fixture.ReplaceTable(std::move(empty));
     fixture.ArrangeStandard();
     grid.viewport()->repaint();
     QCOMPARE(grid.Geometry().RowItemCount(), std::size_t(0));
@@ -144,6 +145,81 @@ void TstPivotGridState::tableWithoutRows() {
     QVERIFY(grid.ActiveFilterPopup());
     QCOMPARE(grid.ActiveFilterPopup()->Model().rowCount(), 0);
     grid.ActiveFilterPopup()->close();
+}
+
+// Between the start and the end of a data change the window keeps running (a load that
+// fetches in the background), and nothing of it may read the table: painting, tool tips,
+// clicks on headers and filter marks, keys. Changes of the arrangement wait for the end.
+void TstPivotGridState::changingTableIsNeverRead() {
+    TGridFixture fixture;
+    fixture.ArrangeStandard();
+    TPivotGrid& grid = fixture.Grid();
+    TGridTestTable table = SalesTable();
+    int reads = 0;
+    orv::pivot::TPivotSource counted = table.Source();
+    for (auto& column : counted.columns) {
+        if (!column.dictionaryEntry)
+            continue;
+        column.dictionaryEntry = [inner = column.dictionaryEntry, &reads](std::uint32_t code) {
+            ++reads;
+            return inner(code);
+        };
+    }
+    fixture.Engine().SetSource(counted);
+    grid.DataChanged();
+    grid.viewport()->repaint();
+    QVERIFY(reads > 0);
+    grid.SetCurrentCell(1, 0);
+    QSignalSpy changed(&grid, &TPivotGrid::ResultChanged);
+
+    grid.BeginDataChange();
+    reads = 0;
+    QVERIFY(!grid.Result());
+    grid.viewport()->repaint();
+    const QPoint header = grid.Geometry().rowHeaderArea.topLeft() + QPoint(10, 5);
+    QHelpEvent tip(QEvent::ToolTip, header, grid.viewport()->mapToGlobal(header));
+    QApplication::sendEvent(grid.viewport(), &tip);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, header);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, header);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, fixture.FilterMarkPoint("Region"));
+    QVERIFY(!grid.ActiveFilterPopup());
+    QTest::keyClick(&grid, Qt::Key_Down);
+    QTest::keySequence(&grid, QKeySequence::Copy);
+    grid.MoveField("Country", TPivotArea::pvaColumn, 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(reads, 0);
+    QCOMPARE(changed.count(), 0);
+
+    table = TGridTestTable();
+    table.AddText("Region", {"West", "North"});
+    table.AddText("Country", {"Ireland", "Ireland"});
+    table.AddInt("Year", {2024, 2024});
+    table.AddReal("Amount", {10, 20});
+    table.AddInt("Quantity", {1, 2});
+    fixture.Engine().SetSource(table.Source());
+    grid.EndDataChange();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(fixture.RowHeaders(), (QStringList{"North", "West", "Grand Total"}));
+    QCOMPARE(fixture.ColumnHeaders(), (QStringList{"Ireland", "2024"}));
+    QCOMPARE(grid.CurrentCell().value(), (std::pair<std::size_t, std::size_t>(1, 0)));
+}
+
+// Without an engine the areas still take fields; a new engine shows them at once.
+void TstPivotGridState::noEngine() {
+    TGridFixture fixture;
+    fixture.ArrangeStandard();
+    TPivotGrid& grid = fixture.Grid();
+    grid.SetEngine(nullptr);
+    QVERIFY(!grid.HasEngine());
+    QVERIFY(!grid.Result());
+    grid.viewport()->repaint();
+    grid.MoveField("Quantity", TPivotArea::pvaData, 1);
+    QVERIFY(grid.Geometry().ButtonOfField(fixture.FieldIndex("Quantity")));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, fixture.FilterMarkPoint("Region"));
+    QVERIFY(!grid.ActiveFilterPopup());
+    grid.SetEngine(&fixture.Engine());
+    QCOMPARE(fixture.RowHeaders().size(), 8);
+    QCOMPARE(grid.Result()->DataFieldCount(), std::size_t(2));
 }
 
 void TstPivotGridState::filterListsTheValuesTheRowsHold() {

@@ -7,6 +7,7 @@
 #include "memtable/TnbmtMemTable.h"
 #include "memtable/TnbmtMemTableCSVStreamFormat.h"
 #include "pivot/MemTablePivotSource.h"
+#include "pivot/TPivotEngine.h"
 #include "pivotgrid/TPivotFieldListWindow.h"
 #include "pivotgrid/TPivotGrid.h"
 
@@ -17,6 +18,7 @@
 #include <QStatusBar>
 #include <exception>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -54,8 +56,10 @@ int main(int argc, char** argv) {
     if (file.isEmpty())
         return 0;
 
+    // The table and the engine over it belong to the program; the grid only shows them.
     orv::memtable::TnbmtMemTable table("mtbMemTableMain");
     orv::memtable::TnbmtMemTableCSVStreamFormat format;
+    std::unique_ptr<orv::pivot::TPivotEngine> engine;
     QMainWindow window;
     auto* grid = new orv::pivotgrid::TPivotGrid(&window);
     window.setCentralWidget(grid);
@@ -65,8 +69,9 @@ int main(int argc, char** argv) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         table.LoadThroughFormat(file.toStdString(), &format);
         QApplication::restoreOverrideCursor();
+        engine = std::make_unique<orv::pivot::TPivotEngine>(orv::pivot::MakePivotSource(table));
         orv::pivotgrid::TPivotGridUpdateLock lock(*grid);
-        grid->SetSource(orv::pivot::MakePivotSource(table));
+        grid->SetEngine(engine.get());
         grid->ResetFields();
         grid->EditDefinition([&](orv::pivot::TPivotDefinition& definition) {
             for (auto& field : definition.fields)
