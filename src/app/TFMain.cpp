@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "app/TApplicationEvents.h"
 #include "app/TFAbout.h"
+#include "app/TFMainLoadRun.h"
 #include "app/TMainStatusBar.h"
 #include "config/TApplicationData.h"
 #include "pivotgrid/TPivotFieldListWindow.h"
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStatusTipEvent>
 #include <QToolButton>
@@ -50,7 +52,8 @@ QPixmap FramedLogo(int size) {
 } // namespace
 
 TFMain::TFMain(orv::config::TApplicationData* data, QWidget* parent)
-    : QMainWindow(parent), FApplicationData(data) {
+    : QMainWindow(parent), FApplicationData(data),
+      FDocument(std::make_unique<orv::cube::TCubeDocument>()) {
     setObjectName(QStringLiteral("FMain"));
     QFont interfaceFont = font();
     interfaceFont.setPixelSize(kInterfaceFontPixels);
@@ -65,20 +68,31 @@ TFMain::TFMain(orv::config::TApplicationData* data, QWidget* parent)
     CreateCentralArea();
     dxStatusBar = new TMainStatusBar(this);
     setStatusBar(dxStatusBar);
+    connect(dxStatusBar, &TMainStatusBar::CancelRequested, this, &TFMain::CancelLoad);
+    auto* cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(cancelKey, &QShortcut::activated, this, [this] {
+        if (Loading())
+            CancelLoad();
+    });
 
     ActionList->OnUpdate = [this] { ActionListUpdate(); };
     FApplicationEvents = new TApplicationEvents(this);
     connect(FApplicationEvents, &TApplicationEvents::Idle, this, &TFMain::ApplicationEventsIdle);
 
-    // FormCreate
-    CurrentCubeName = tr("New untitled cube");
+    // The grid shows the document's engine and arrangement; the document keeps both.
+    FDocument->AddObserver(this);
+    AttachEngine();
+    FDocument->SetDefinition(DBPivotGrid->Definition());
+    connect(DBPivotGrid, &orv::pivotgrid::TPivotGrid::DefinitionChanged, this,
+            &TFMain::DBPivotGridDefinitionChanged);
+    connect(DBPivotGrid, &orv::pivotgrid::TPivotGrid::FieldPosChanged, this,
+            [this] { FDocument->SetCubeModified(true); });
+
+    // FormCreate: the document starts as "New untitled cube", not modified.
     UpdateTitle();
-    CubeModified = false;
     ShowStatus(tr("Ready"));
     ActionList->Update();
 }
-
-TFMain::~TFMain() = default;
 
 void TFMain::CreateCentralArea() {
     auto* central = new QWidget(this);
@@ -208,14 +222,14 @@ QString TFMain::StatusText() const {
 }
 
 void TFMain::UpdateTitle() {
-    setWindowTitle(tr("Orvalon [%1]").arg(CurrentCubeName));
+    setWindowTitle(tr("Orvalon [%1]").arg(CurrentCubeName()));
 }
 
 void TFMain::ApplicationEventsIdle() {
     ActionList->Update();
     // A long operation's messages stay until it ends; a hint under the pointer stays
     // while the pointer rests there.
-    if (FBusy || !FHint.isEmpty())
+    if (Loading() || !FHint.isEmpty())
         return;
     dxStatusBar->SetText(tr("Ready"), false);
     dxStatusBar->SetProgress(0, 0, false);
@@ -223,7 +237,7 @@ void TFMain::ApplicationEventsIdle() {
 
 void TFMain::ApplicationEventsHint(const QString& hint) {
     FHint = hint;
-    if (!FBusy)
+    if (!Loading())
         dxStatusBar->SetText(hint, false);
 }
 
@@ -237,11 +251,20 @@ bool TFMain::event(QEvent* event) {
 
 // --- enabling rules ----------------------------------------------------------------------
 
-bool TFMain::CubeLoaded() const {
-    return false;
-}
-
 void TFMain::ActionListUpdate() {
+    // While a load fills the cube, only leaving the program and the about box make sense.
+    if (Loading()) {
+        for (TAction* action : ActionList->Actions())
+            action->setEnabled(action == ActionFileExit || action == ActionAbout);
+        for (QWidget* control :
+             {static_cast<QWidget*>(cbxSortField), static_cast<QWidget*>(cbxSortByField),
+              static_cast<QWidget*>(speTopCount), static_cast<QWidget*>(cbxTopValuesShowOthers)})
+            control->setEnabled(false);
+        return;
+    }
+    for (TAction* action : ActionList->Actions())
+        action->setEnabled(true);
+
     const bool cubeLoaded = CubeLoaded();
     for (TAction* action :
          {ActionFileOpenLayout, ActionFileSaveCube, ActionFileSaveCubeAs, ActionCubeFieldList})
@@ -308,10 +331,10 @@ void TFMain::DBPivotGridContextPopup(const QPoint& position) {
 // --- the save and close questions --------------------------------------------------------
 
 bool TFMain::ConfirmSaveChanges() {
-    if (!CubeModified)
+    if (!CubeModified())
         return true;
     const auto answer = QMessageBox::question(
-        this, QLatin1String(kProductName), tr("Save changes to %1?").arg(CurrentCubeName),
+        this, QLatin1String(kProductName), tr("Save changes to %1?").arg(CurrentCubeName()),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     switch (answer) {
     case QMessageBox::No:
@@ -320,7 +343,7 @@ bool TFMain::ConfirmSaveChanges() {
         // Going on is safe only when the cube really was saved: Save Cube may be disabled
         // (a cube without rows) or its file dialog cancelled, and both leave it modified.
         ActionFileSaveCube->Execute();
-        return !CubeModified;
+        return !CubeModified();
     default:
         return false;
     }
@@ -331,6 +354,13 @@ bool TFMain::FormCloseQuery() {
 }
 
 void TFMain::closeEvent(QCloseEvent* event) {
+    // A load ends first (cancelled); then the window closes as asked.
+    if (Loading()) {
+        FCloseAfterLoad = true;
+        CancelLoad();
+        event->ignore();
+        return;
+    }
     bool mayClose = false;
     try {
         mayClose = FormCloseQuery();

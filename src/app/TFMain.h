@@ -4,9 +4,12 @@
 // handler (ActionListUpdate) keeps the enabled states and check marks current.
 
 #include "app/TActionList.h"
+#include "cube/TCubeDocument.h"
 #include "pivot/TPivotDefinition.h"
 
 #include <QMainWindow>
+#include <deque>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -20,6 +23,10 @@ class QToolButton;
 namespace orv::config {
 class TApplicationData;
 }
+namespace orv::config::ui {
+class TFQuerySelection;
+class TFRefreshSelection;
+} // namespace orv::config::ui
 namespace orv::pivotgrid {
 class TPivotGrid;
 }
@@ -27,10 +34,11 @@ class TPivotGrid;
 namespace orv::app {
 
 class TApplicationEvents;
+class TCubeLoadThread;
 class TFAbout;
 class TMainStatusBar;
 
-class TFMain : public QMainWindow {
+class TFMain : public QMainWindow, private orv::cube::ICubeDocumentObserver {
     Q_OBJECT
 public:
     static constexpr int kInitialWidth = 800;
@@ -47,6 +55,10 @@ public:
     // The dialogs the commands open; created by start-up, owned by their Qt parent.
     void SetAboutBox(TFAbout* about) { FAbout = about; }
     void SetDBSelection(QDialog* dialog) { FDBSelection = dialog; }
+    void SetQuerySelection(orv::config::ui::TFQuerySelection* dialog) { FQuerySelection = dialog; }
+    void SetRefreshSelection(orv::config::ui::TFRefreshSelection* dialog) {
+        FRefreshSelection = dialog;
+    }
 
     // --- status and title -------------------------------------------------------------
     void ShowStatus(const QString& text);
@@ -54,11 +66,16 @@ public:
     void UpdateTitle();
     QString StatusText() const;
 
-    // --- cube document state ----------------------------------------------------------
-    QString CurrentCubeName;
-    bool CubeModified = false;
+    // --- the cube ---------------------------------------------------------------------
+    orv::cube::TCubeDocument& Document() { return *FDocument; }
+    QString CurrentCubeName() const;
+    bool CubeModified() const;
     // The cube data table is open and holds at least one row.
-    bool CubeLoaded() const;
+    bool CubeLoaded();
+    // A load runs (its fetching on another thread); the window stays responsive.
+    bool Loading() const { return FLoad != nullptr; }
+    // Stops the running load after the databases already handed over.
+    void CancelLoad();
 
     // The save question shared by Connect, New Cube and the close question. False: the
     // caller must stop.
@@ -133,9 +150,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-    // The handlers of commands whose work lives elsewhere; a test or a later part of the
-    // workspace fills them in.
+    // Saving belongs to the cube file commands; until they exist a cube cannot be saved.
     virtual void ActionFileSaveCubeExecute() {}
+
+    // The cube loading of Connect and Refresh Cube; the load goes on in the event loop.
+    void LoadCube(bool refresh);
 
 private:
     void CreateActions();
@@ -148,6 +167,8 @@ private:
     void ApplicationEventsIdle();
     void ApplicationEventsHint(const QString& hint);
 
+    void ActionCubeDBConnectExecute();
+    void ActionCubeRefreshExecute();
     void ActionCubeFieldListExecute();
     void ActionCubeDBSelectionExecute();
     void ActionAboutExecute();
@@ -155,7 +176,29 @@ private:
     void TotalsLocationExecute(orv::pivot::TPivotTotalsLocation location);
     void DBPivotGridContextPopup(const QPoint& position);
 
+    // ICubeDocumentObserver
+    void CubeDataChanged() override;
+    void CubeDefinitionChanged() override;
+    void CubeStateChanged() override;
+    void FinishDataChange();
+    void AttachEngine();
+    void DBPivotGridDefinitionChanged();
+
+    // The running load, on the window's side.
+    struct TLoadRun;
+    void LoadDatabaseArrived(std::shared_ptr<orv::cube::TCubeDatabaseOutcome> outcome);
+    void LoadThreadFinished(bool cancelled);
+    void PumpLoad();
+    void FinishLoad();
+
     orv::config::TApplicationData* FApplicationData = nullptr;
+    std::unique_ptr<orv::cube::TCubeDocument> FDocument;
+    std::unique_ptr<TLoadRun> FLoad;
+    bool FDataChangeOpen = false;    // a queued FinishDataChange will end the grid's bracket
+    bool FSyncingDefinition = false; // the grid and the document are being made equal
+    bool FCloseAfterLoad = false;
+    orv::config::ui::TFQuerySelection* FQuerySelection = nullptr;
+    orv::config::ui::TFRefreshSelection* FRefreshSelection = nullptr;
     TApplicationEvents* FApplicationEvents = nullptr; // child
     TFAbout* FAbout = nullptr;
     QDialog* FDBSelection = nullptr;
@@ -165,8 +208,7 @@ private:
         bool orv::pivot::TPivotOptions::*option;
     };
     std::vector<TViewToggle> FViewToggles;
-    QString FHint;      // the long hint under the pointer; empty when there is none
-    bool FBusy = false; // a long operation writes its own status texts
+    QString FHint; // the long hint under the pointer; empty when there is none
 };
 
 } // namespace orv::app

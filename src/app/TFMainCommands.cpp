@@ -128,6 +128,8 @@ void TFMain::CreateActions() {
     ActionFileExit->OnExecute = [this] { close(); };
     ActionAbout->OnExecute = [this] { ActionAboutExecute(); };
     ActionCubeFieldList->OnExecute = [this] { ActionCubeFieldListExecute(); };
+    ActionCubeDBConnect->OnExecute = [this] { ActionCubeDBConnectExecute(); };
+    ActionCubeRefresh->OnExecute = [this] { ActionCubeRefreshExecute(); };
     ActionCubeDBSelection->OnExecute = [this] { ActionCubeDBSelectionExecute(); };
     ActionFileSaveCube->OnExecute = [this] { ActionFileSaveCubeExecute(); };
 }

@@ -20,11 +20,12 @@ constexpr int kProgressSteps = 1000;
 // Lock keys can change outside the program (another window had the focus).
 constexpr int kLockPollMs = 500;
 
+// A flat panel: a thin frame, darker at the top and left, as status bar panels are drawn.
 QLabel* SunkenPanel(QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Sunken);
-    label->setContentsMargins(2, 0, 2, 0);
+    label->setStyleSheet(QStringLiteral(
+        "QLabel { border: 1px solid palette(midlight); border-top-color: palette(mid);"
+        " border-left-color: palette(mid); padding: 0px 3px; }"));
     return label;
 }
 
@@ -34,12 +35,13 @@ TMainStatusBar::TMainStatusBar(QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("dxStatusBar"));
     setFixedHeight(kHeight);
     setSizeGripEnabled(false);
+    // The panels draw their own frames.
+    setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
 
     FText = SunkenPanel(this);
     FText->setObjectName(QStringLiteral("StatusText"));
+    // Fixed: long texts (a database path in a load message) must not widen the panel.
     FText->setFixedWidth(kTextWidth);
-    // Long texts (a database path in a load message) must not widen the panel.
-    FText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addWidget(FText);
 
     FProgress = new QProgressBar(this);
