@@ -3,6 +3,7 @@
 #include "config/ui/ConfigUiCommon.h"
 
 #include <QApplication>
+#include <QCollator>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -55,6 +56,23 @@ private:
     TConfigGrid& grid_;
 };
 
+// Sorts texts as the user's language does, without regard to letter case.
+class TCollatingProxy : public QSortFilterProxyModel {
+public:
+    explicit TCollatingProxy(QObject* parent) : QSortFilterProxyModel(parent) {
+        collator_.setCaseSensitivity(Qt::CaseInsensitive);
+        collator_.setNumericMode(true);
+    }
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+        return collator_.compare(left.data().toString(), right.data().toString()) < 0;
+    }
+
+private:
+    QCollator collator_;
+};
+
 std::vector<TConfigCursorModel::TColumn> ModelColumns(const std::vector<TConfigGrid::TColumn>& c) {
     std::vector<TConfigCursorModel::TColumn> out;
     for (const auto& column : c)
@@ -68,10 +86,8 @@ TConfigGrid::TConfigGrid(TConfigCursor& cursor, const std::vector<TColumn>& colu
                          QWidget* parent)
     : QTableView(parent), cursor_(cursor),
       model_(new TConfigCursorModel(cursor, ModelColumns(columns), this)),
-      proxy_(new QSortFilterProxyModel(this)) {
+      proxy_(new TCollatingProxy(this)) {
     proxy_->setSourceModel(model_);
-    proxy_->setSortCaseSensitivity(Qt::CaseInsensitive);
-    proxy_->setSortLocaleAware(true);
     // Keeps an edited row where it is until the user sorts again.
     proxy_->setDynamicSortFilter(false);
     setModel(proxy_);
@@ -132,15 +148,21 @@ void TConfigGrid::SetAutoWidths(bool autoWidths) {
 }
 
 void TConfigGrid::SetUserSorting(bool sorting) {
-    if (sorting) {
-        // No column yet: the view starts in the cursor's order.
-        horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-        setSortingEnabled(true);
-    } else {
-        setSortingEnabled(false);
-        horizontalHeader()->setSortIndicatorShown(false);
-        horizontalHeader()->setSectionsClickable(false);
-    }
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsClickable(sorting);
+    header->setSortIndicatorShown(sorting);
+    if (!sorting)
+        return;
+    // Until the user clicks a header the grid shows the cursor's order; each click on the
+    // same header turns the order round.
+    connect(header, &QHeaderView::sectionClicked, this, [this, header](int section) {
+        const Qt::SortOrder order =
+            proxy_->sortColumn() == section && proxy_->sortOrder() == Qt::AscendingOrder
+                ? Qt::DescendingOrder
+                : Qt::AscendingOrder;
+        header->setSortIndicator(section, order);
+        proxy_->sort(section, order);
+    });
 }
 
 int TConfigGrid::ViewRow(int cursorRow) const {
