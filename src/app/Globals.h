@@ -9,6 +9,10 @@ namespace orv::app {
 // The product name: window title, single-instance key and the title drawn on the splash.
 inline constexpr char kProductName[] = "Orvalon";
 
+// The name of the installed desktop file (without ".desktop"), by which desktops find the
+// program's icon and name for its windows.
+inline constexpr char kDesktopFileName[] = "org.orvalon.Orvalon";
+
 // "Version " followed by the program's file version; the label of the splash and the about box.
 QString VersionLabelText();
 
@@ -18,5 +22,9 @@ QStringList MakerInformationLines();
 // The application's standard error box: an error icon, the message and OK, over the active
 // window. Errors that reach an event handler end here.
 void ShowErrorBox(const QString& message);
+
+// The licence notice of the about box: no warranty, free to share under the GPL (rich text,
+// the licence's name a link to its text).
+QString LicenceNoticeText();
 
 } // namespace orv::app

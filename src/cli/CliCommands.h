@@ -4,7 +4,7 @@
 #include <vector>
 
 // Entry points of the orvalon-cli command groups. Each receives the arguments after its
-// group word ("cube", "pivot", "sql") and returns the process exit code. Errors go to
+// group word ("cube", "pivot", "sql", "samples") and returns the process exit code. Errors go to
 // standard error; results to standard output.
 namespace orv::cli {
 
@@ -15,5 +15,6 @@ int RunCubeCommand(const TArgs& args);
 int RunCubeBuild(const TArgs& args);
 int RunPivotCommand(const TArgs& args);
 int RunSqlCommand(const TArgs& args);
+int RunSamplesCommand(const TArgs& args);
 
 } // namespace orv::cli

@@ -2,6 +2,7 @@
 // scheduled consolidation.
 
 #include "CliCommands.h"
+#include "CliConfig.h"
 #include "config/ConfigLocation.h"
 #include "config/ConfigSettings.h"
 #include "config/TApplicationData.h"
@@ -11,7 +12,6 @@
 #include "firebird/FbProcess.h"
 #include "version/ProgramVersion.h"
 
-#include <QStandardPaths>
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -86,15 +86,6 @@ TBuildCommand ParseBuild(const TArgs& args) {
     return command;
 }
 
-// The configuration database the program beside this one uses.
-std::string DefaultConfigDatabase() {
-    const std::string folder = std::filesystem::canonical("/proc/self/exe").parent_path().string();
-    return config::ConfigDatabaseFileNameFor(
-        folder + "/orvalon",
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString() +
-            "/Orvalon");
-}
-
 // Per-database errors in the words of the error box, one line break for CR LF.
 class TStderrReport : public cube::ICubeLoadReport {
 public:
@@ -111,7 +102,8 @@ public:
 
 int RunBuild(const TBuildCommand& command) {
     config::TApplicationDataOptions options;
-    options.databasePath = command.config.empty() ? DefaultConfigDatabase() : command.config;
+    options.databasePath =
+        command.config.empty() ? ProgramConfigDatabaseFileName() : command.config;
     options.programVersion = std::string(version::ProgramFileVersion());
     if (!std::filesystem::exists(options.databasePath)) {
         std::cerr << "No configuration database at " << options.databasePath << '\n';

@@ -55,6 +55,8 @@ TFbAttachment TFbAttachment::Attach(const TFbConnectParams& params) {
         if (!params.charset.empty())
             dpb->insertString(st, isc_dpb_lc_ctype, params.charset.c_str());
         dpb->insertInt(st, isc_dpb_sql_dialect, params.dialect);
+        if (params.forcedWrites)
+            dpb->insertInt(st, isc_dpb_force_write, *params.forcedWrites ? 1 : 0);
         Firebird::IAttachment* att = detail::Provider()->attachDatabase(
             st, params.database.c_str(), dpb->getBufferLength(st), dpb->getBuffer(st));
         return TFbAttachment(att, params.dialect);

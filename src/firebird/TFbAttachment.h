@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Firebird {
@@ -17,6 +18,9 @@ struct TFbConnectParams {
     std::string password;
     std::string charset = "ISO8859_1";
     int dialect = 3;
+    // When set, the attachment switches the database's forced (synchronous) writes on or off
+    // for good, as its owner may: off while a new database is filled in bulk, on again after.
+    std::optional<bool> forcedWrites;
 };
 
 // One attachment to one database. Detaches (or, after Drop, forgets) on destruction.

@@ -5,6 +5,7 @@
 #include "pivotgrid/TPivotFieldListWindow.h"
 #include "pivotgrid/TPivotFieldValues.h"
 #include "pivotgrid/TPivotFilterPopup.h"
+#include "pivotgrid/TPivotGridColumnFit.h"
 #include "pivotgrid/TPivotGridPainter.h"
 
 #include <QAccessible>
@@ -139,7 +140,62 @@ void TPivotGrid::SetOptions(const pivot::TPivotOptions& options) {
 }
 
 void TPivotGrid::MoveField(std::string_view columnName, TPivotArea area, int index) {
+    const TPivotDefinition before = definition_;
     EditDefinition([&](TPivotDefinition& d) { d.MoveField(columnName, area, index); });
+    FitEnteredFields(before);
+}
+
+void TPivotGrid::FitFieldWidth(std::string_view columnName) {
+    pendingFits_.push_back({std::string(columnName), false});
+    ApplyPendingFits();
+}
+
+void TPivotGrid::FitEnteredFields(const TPivotDefinition& before) {
+    bool columnEntered = false;
+    for (const pivot::TPivotField& field : definition_.fields) {
+        if (!field.visible || field.area == TPivotArea::pvaFilter)
+            continue;
+        const pivot::TPivotField* old = before.FindField(field.columnName);
+        if (old && old->visible && old->area == field.area)
+            continue;
+        if (field.area == TPivotArea::pvaColumn)
+            columnEntered = true;
+        else
+            pendingFits_.push_back({field.columnName, false});
+    }
+    if (columnEntered) {
+        // A column field's values stand above the data fields' cells: those grow to show
+        // them; without data fields the innermost column field sets the width.
+        const auto data = definition_.AreaFields(TPivotArea::pvaData);
+        const auto columns = definition_.AreaFields(TPivotArea::pvaColumn);
+        if (!data.empty())
+            for (const pivot::TPivotField* field : data)
+                pendingFits_.push_back({field->columnName, true});
+        else if (!columns.empty())
+            pendingFits_.push_back({columns.back()->columnName, false});
+    }
+    ApplyPendingFits();
+}
+
+void TPivotGrid::ApplyPendingFits() {
+    if (pendingFits_.empty() || !result_ || recomputePending_ || IsUpdating() || IsDataChanging())
+        return;
+    const TPivotGridMetrics metrics = TPivotGridMetrics::FromFont(fontMetrics());
+    const TPivotGridColumnFit fit(*result_, metrics, font(), headerStyle_);
+    bool changed = false;
+    for (const TPendingFit& pending : std::exchange(pendingFits_, {})) {
+        pivot::TPivotField* field = definition_.FindField(pending.columnName);
+        const std::optional<int> width = field ? fit.FieldWidth(pending.columnName) : std::nullopt;
+        if (!width)
+            continue;
+        const int wanted = pending.growOnly ? std::max(field->width, *width) : *width;
+        changed = changed || wanted != field->width;
+        field->width = wanted;
+    }
+    if (!changed)
+        return;
+    Relayout();
+    Q_EMIT DefinitionChanged();
 }
 
 void TPivotGrid::HideField(std::string_view columnName) {
@@ -165,8 +221,12 @@ void TPivotGrid::EndUpdate() {
 }
 
 void TPivotGrid::ComputeHeldBack() {
-    if (updateLocks_ > 0 || dataChanges_ > 0 || !recomputePending_)
+    if (updateLocks_ > 0 || dataChanges_ > 0)
         return;
+    if (!recomputePending_) {
+        ApplyPendingFits();
+        return;
+    }
     try {
         Recompute();
     } catch (...) {
@@ -212,6 +272,7 @@ void TPivotGrid::Recompute() {
         selection_ = *std::exchange(heldSelection_, std::nullopt);
     Relayout();
     RefreshFieldList();
+    ApplyPendingFits();
     Q_EMIT ResultChanged();
 }
 
@@ -662,8 +723,11 @@ void TPivotGrid::FinishFieldDrag(QPoint globalPos) {
             if (at == place.index)
                 return; // dropped where it stands
         }
+        const TPivotDefinition before = definition_;
         moved = ApplyUserEdit(
             [&](TPivotDefinition& d) { d.MoveField(column, place.area, place.index); });
+        if (moved)
+            FitEnteredFields(before);
     }
     if (moved)
         Q_EMIT FieldPosChanged(QString::fromStdString(column));
@@ -768,6 +832,10 @@ void TPivotGrid::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     const TMouseMode mode = std::exchange(mouseMode_, TMouseMode::mmNone);
+    if (mode == TMouseMode::mmResize &&
+        static_cast<std::size_t>(resize_.field) < definition_.fields.size() &&
+        definition_.fields[static_cast<std::size_t>(resize_.field)].width != resize_.startWidth)
+        Q_EMIT DefinitionChanged();
     if (mode != TMouseMode::mmButton || !drag_)
         return;
     if (drag_->Started()) {
@@ -790,8 +858,13 @@ void TPivotGrid::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     const TPivotGridHit hit = HitTest(event->position().toPoint());
+    if (hit.onResizeEdge && hit.resizeField >= 0) {
+        mouseMode_ = TMouseMode::mmNone;
+        FitFieldWidth(definition_.fields[static_cast<std::size_t>(hit.resizeField)].columnName);
+        return;
+    }
     // The press before this event already toggled a group through its button.
-    if (!hit.header || hit.onExpandButton || hit.onResizeEdge)
+    if (!hit.header || hit.onExpandButton)
         return;
     if (hit.region == TPivotGridRegion::pgrRowHeader)
         ToggleGroup(TPivotAxisKind::paxRows, hit.item, *hit.header);
@@ -883,6 +956,43 @@ bool TPivotGrid::event(QEvent* event) {
     return QAbstractScrollArea::event(event);
 }
 
+bool TPivotGrid::RequestHeaderContextMenu(QPoint point, QPoint globalPos) {
+    if (!isSignalConnected(QMetaMethod::fromSignal(&TPivotGrid::HeaderContextMenuRequested)))
+        return false;
+    const TPivotGridHit hit = HitTest(point);
+    int field = -1;
+    switch (hit.region) {
+    case TPivotGridRegion::pgrFilterArea:
+    case TPivotGridRegion::pgrDataFieldArea:
+    case TPivotGridRegion::pgrColumnFieldArea:
+    case TPivotGridRegion::pgrRowFieldArea:
+        field = hit.field;
+        break;
+    case TPivotGridRegion::pgrRowHeader:
+        if (const auto level = geometry_.RowLevelAt(point.x()))
+            field = geometry_.RowLevelField(*level);
+        break;
+    case TPivotGridRegion::pgrColumnHeader: {
+        const int line =
+            (point.y() - geometry_.columnHeaderArea.top()) / geometry_.Metrics().rowHeight;
+        if (hit.isDataFieldHeader)
+            field = geometry_.CellColumnWidthField(hit.column);
+        else if (line >= 0 && static_cast<std::size_t>(line) < geometry_.ColumnLevelCount())
+            field = geometry_.ColumnLevelField(static_cast<std::size_t>(line));
+        break;
+    }
+    case TPivotGridRegion::pgrCell:
+    case TPivotGridRegion::pgrNone:
+        return false;
+    }
+    const QString column =
+        field >= 0 && field < static_cast<int>(definition_.fields.size())
+            ? QString::fromStdString(definition_.fields[static_cast<std::size_t>(field)].columnName)
+            : QString();
+    Q_EMIT HeaderContextMenuRequested(column, globalPos);
+    return true;
+}
+
 void TPivotGrid::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(expandAllAction_);
@@ -893,6 +1003,13 @@ void TPivotGrid::contextMenuEvent(QContextMenuEvent* event) {
 // --- tool tips --------------------------------------------------------------------------
 
 bool TPivotGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ContextMenu) {
+        auto* menu = static_cast<QContextMenuEvent*>(event);
+        if (RequestHeaderContextMenu(menu->pos(), menu->globalPos())) {
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         if (!ShowToolTip(help->pos(), help->globalPos())) {

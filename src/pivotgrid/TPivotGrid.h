@@ -14,7 +14,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class QAction;
 
@@ -85,7 +87,14 @@ public:
     void ClearFields();
     void SetOptions(const pivot::TPivotOptions& options);
     const pivot::TPivotOptions& Options() const { return definition_.options; }
+    // A field that enters the row, column or data area this way (or by the user's drag)
+    // takes the width of the widest value it shows (see TPivotGridColumnFit); widths set
+    // through SetDefinition (a layout) are kept as they are.
     void MoveField(std::string_view columnName, pivot::TPivotArea area, int index);
+    // Sets the field's width so that everything it shows fits, as a double-click on the
+    // right edge of its header does. Under an update lock or a data change it is done with
+    // the next result.
+    void FitFieldWidth(std::string_view columnName);
     void HideField(std::string_view columnName);
     void ExpandAll();
     void CollapseAll();
@@ -160,6 +169,11 @@ Q_SIGNALS:
     void UserActionFailed(const QString& message);
     // The definition changed, by code or by the user (also a column width).
     void DefinitionChanged();
+    // The context menu was asked for over a field area or a header tree: `columnName` is the
+    // field under the pointer (its button, or the header line or column it heads), empty
+    // when there is none. While something receives this, the grid shows no menu of its own
+    // there and raises no customContextMenuRequested for those parts.
+    void HeaderContextMenuRequested(const QString& columnName, const QPoint& globalPos);
 
 protected:
     bool event(QEvent* event) override;
@@ -189,6 +203,13 @@ private:
     enum class TMouseMode { mmNone, mmButton, mmResize, mmSelect };
 
     void Recompute();
+    // Width fits wait for a result computed from the definition they measure.
+    struct TPendingFit {
+        std::string columnName;
+        bool growOnly = false; // a data field whose columns got new headers above them
+    };
+    void FitEnteredFields(const pivot::TPivotDefinition& before);
+    void ApplyPendingFits();
     // Computes what an update lock or a data change held back, once both have ended.
     void ComputeHeldBack();
     // Lets go of the result and of everything that reads it (a drag, the filter popup).
@@ -211,6 +232,9 @@ private:
     void EndDrag();
     void UpdateHoverCursor(QPoint point);
     bool ShowToolTip(QPoint point, QPoint globalPos);
+    // Raises HeaderContextMenuRequested when the point lies on a field area or header tree
+    // and something receives it.
+    bool RequestHeaderContextMenu(QPoint point, QPoint globalPos);
     int PageRows() const;
 
     pivot::TPivotEngine* engine_ = nullptr; // not owned
@@ -221,6 +245,7 @@ private:
     std::optional<TPivotGridSelection> heldSelection_; // while no result is shown
     TPivotHeaderStyleHook headerStyle_;
     double lastComputeMilliseconds_ = 0;
+    std::vector<TPendingFit> pendingFits_;
     int updateLocks_ = 0;
     int dataChanges_ = 0;
     bool recomputePending_ = false;

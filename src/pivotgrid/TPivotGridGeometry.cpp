@@ -33,6 +33,7 @@ TPivotGridMetrics TPivotGridMetrics::FromFont(const QFontMetrics& font) {
     metrics.buttonHeight = font.height() + 8;
     metrics.markWidth = std::max(12, font.height());
     metrics.expandButtonSize = std::max(9, (font.height() * 2 / 3) | 1);
+    metrics.maximumFitWidth = std::max(300, 48 * font.averageCharWidth());
     return metrics;
 }
 

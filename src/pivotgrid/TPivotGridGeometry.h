@@ -28,6 +28,7 @@ struct TPivotGridMetrics {
     int defaultWidth = 100; // a header column that belongs to no field
     int minimumWidth = 20;
     int maximumButtonWidth = 220;
+    int maximumFitWidth = 360; // a column fitted to its contents grows no wider
 
     static TPivotGridMetrics FromFont(const QFontMetrics& metrics);
 };

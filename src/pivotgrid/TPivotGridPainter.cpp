@@ -303,9 +303,8 @@ void TPivotGridPainter::PaintCells() {
                 const pivot::TPivotCell cell = result_->Cell(row, column / slots, column % slots);
                 if (!cell.text.empty()) {
                     painter_.setPen(selected ? highlightedText : text);
-                    DrawElided(rect.adjusted(metrics.textPadding, 0, -metrics.textPadding, 0),
-                               QString::fromStdString(cell.text),
-                               Qt::AlignRight | Qt::AlignVCenter);
+                    DrawNumber(rect.adjusted(metrics.textPadding, 0, -metrics.textPadding, 0),
+                               QString::fromStdString(cell.text));
                 }
             }
         }
@@ -339,6 +338,20 @@ void TPivotGridPainter::PaintFocus() {
     painter_.setBrush(Qt::NoBrush);
     painter_.drawRect(geometry_.CellRect(row, column).adjusted(1, 1, -2, -2));
     painter_.restore();
+}
+
+void TPivotGridPainter::DrawNumber(const QRect& rect, const QString& text) {
+    if (rect.width() <= 0)
+        return;
+    const QFontMetrics metrics = painter_.fontMetrics();
+    if (metrics.horizontalAdvance(text) <= rect.width()) {
+        painter_.drawText(rect, Qt::AlignRight | Qt::AlignVCenter, text);
+        return;
+    }
+    // A number cut short reads as another number: fill the cell with marks instead, as
+    // spreadsheets do, until the column is widened (its tool tip shows the value).
+    const int marks = std::max(1, rect.width() / std::max(1, metrics.horizontalAdvance('#')));
+    painter_.drawText(rect, Qt::AlignRight | Qt::AlignVCenter, QString(marks, '#'));
 }
 
 void TPivotGridPainter::DrawElided(const QRect& rect, const QString& text, int flags) {

@@ -49,6 +49,8 @@ private:
                          const QRect& rect, const QRect& area);
     void PaintFocus();
     void DrawElided(const QRect& rect, const QString& text, int flags);
+    // Right-aligned; a number that does not fit is never cut but shown as "###".
+    void DrawNumber(const QRect& rect, const QString& text);
     bool IsSelectedColumn(std::size_t cellColumn) const;
     bool IsSelectedRow(std::size_t row) const;
 

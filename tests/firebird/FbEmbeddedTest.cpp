@@ -153,6 +153,25 @@ TEST_F(FbEmbeddedTest, ScriptWithSetTermCreatesAWorkingTrigger) {
     EXPECT_EQ(rs.Int64(0), 2);
 }
 
+TEST_F(FbEmbeddedTest, AnAttachmentSwitchesForcedWritesForGood) {
+    attachment->Detach();
+    auto forcedWrites = [&](std::optional<bool> set) {
+        TFbConnectParams params;
+        params.database = dir.File("test.fdb");
+        params.forcedWrites = set;
+        TFbAttachment att = TFbAttachment::Attach(params);
+        TFbTransaction tr(att);
+        TFbStatement select(tr, "select MON$FORCED_WRITES from MON$DATABASE");
+        TFbResultSet rs = select.Open();
+        EXPECT_TRUE(rs.Next());
+        return rs.Int64(0);
+    };
+    EXPECT_EQ(forcedWrites(false), 0);
+    EXPECT_EQ(forcedWrites(std::nullopt), 0);
+    EXPECT_EQ(forcedWrites(true), 1);
+    EXPECT_EQ(forcedWrites(std::nullopt), 1);
+}
+
 TEST_F(FbEmbeddedTest, DropDeletesTheFileAndAttachAgainFails) {
     const std::string path = dir.File("test.fdb");
     ASSERT_TRUE(std::filesystem::exists(path));

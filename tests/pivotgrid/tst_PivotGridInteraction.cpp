@@ -80,6 +80,8 @@ private Q_SLOTS:
     void filterPopupSearchAndCancel();
     void expandAndCollapse();
     void contextMenuHook();
+    void headerContextMenuNamesTheField_data();
+    void headerContextMenuNamesTheField();
 };
 
 void TstPivotGridInteraction::dragField_data() {
@@ -421,6 +423,65 @@ void TstPivotGridInteraction::contextMenuHook() {
     // The position is the viewport's, so that the application can ask what was hit.
     QCOMPARE(at, point);
     QCOMPARE(grid.HitTest(at).region, TPivotGridRegion::pgrRowHeader);
+}
+
+void TstPivotGridInteraction::headerContextMenuNamesTheField_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("field"); // "<cells>": not a header, the ordinary hook
+    QTest::newRow("row header, outer level") << "row header 0"
+                                             << "Region";
+    QTest::newRow("row header, inner level") << "row header 1"
+                                             << "Country";
+    QTest::newRow("column header") << "column header"
+                                   << "Year";
+    QTest::newRow("data field button") << "button Amount"
+                                       << "Amount";
+    QTest::newRow("column field button") << "button Year"
+                                         << "Year";
+    QTest::newRow("row field button") << "button Country"
+                                      << "Country";
+    QTest::newRow("empty filter area") << "filter area"
+                                       << "";
+    QTest::newRow("cell") << "cell"
+                          << "<cells>";
+}
+
+void TstPivotGridInteraction::headerContextMenuNamesTheField() {
+    QFETCH(QString, where);
+    QFETCH(QString, field);
+    TGridFixture fixture;
+    fixture.ArrangeStandard();
+    TPivotGrid& grid = fixture.Grid();
+    grid.setContextMenuPolicy(Qt::CustomContextMenu);
+    QSignalSpy cells(&grid, &QWidget::customContextMenuRequested);
+    QSignalSpy headers(&grid, &TPivotGrid::HeaderContextMenuRequested);
+
+    QPoint point;
+    if (where.startsWith("row header"))
+        point = fixture.RowHeaderPoint(0, where.back().digitValue());
+    else if (where == "column header")
+        point = fixture.ColumnHeaderPoint(0, 0);
+    else if (where.startsWith("button"))
+        point = fixture.ButtonCaptionPoint(where.mid(7).toStdString());
+    else if (where == "filter area")
+        point = QPoint(grid.Geometry().filterArea.right() - 10,
+                       grid.Geometry().filterArea.center().y());
+    else
+        point = fixture.CellPoint(1, 0);
+    const QPoint global = grid.viewport()->mapToGlobal(point);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, global);
+    QApplication::sendEvent(grid.viewport(), &event);
+
+    QVERIFY(!QApplication::activePopupWidget()); // no menu of the grid's own
+    if (field == "<cells>") {
+        QCOMPARE(headers.count(), 0);
+        QCOMPARE(cells.count(), 1);
+        return;
+    }
+    QCOMPARE(cells.count(), 0);
+    QCOMPARE(headers.count(), 1);
+    QCOMPARE(headers.first().at(0).toString(), field);
+    QCOMPARE(headers.first().at(1).toPoint(), global);
 }
 
 QTEST_MAIN(TstPivotGridInteraction)

@@ -7,7 +7,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QLocale>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <map>
@@ -59,6 +63,8 @@ private Q_SLOTS:
     void mouseSelectsCellsAndHeaders();
     void copyWritesTheSelectionWithItsHeaders();
     void copyWinsOverTheWindowsShortcut();
+    void copyInAMainWindow_data();
+    void copyInAMainWindow();
     void copyOfEverythingMatchesTheTextLayout_data();
     void copyOfEverythingMatchesTheTextLayout();
     void currentCellIsDescribed_data();
@@ -183,6 +189,55 @@ void TstPivotGridSelection::copyWinsOverTheWindowsShortcut() {
     QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(triggered.count(), 1);
     QVERIFY(QApplication::clipboard()->text().endsWith("East\tPoland\t60.00\n"));
+}
+
+void TstPivotGridSelection::copyInAMainWindow_data() {
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<bool>("focusOnGrid");
+    QTest::addColumn<bool>("copied"); // otherwise the window's command runs
+    QTest::newRow("grid focused, nothing selected") << false << true << false;
+    QTest::newRow("grid focused, cells selected") << true << true << true;
+    QTest::newRow("cells selected, focus elsewhere") << true << false << false;
+}
+
+// The main window binds Ctrl+C to Connect; the grid copies exactly while it has the focus and
+// a selection.
+void TstPivotGridSelection::copyInAMainWindow() {
+    QFETCH(bool, select);
+    QFETCH(bool, focusOnGrid);
+    QFETCH(bool, copied);
+    TGridTestTable table = SalesTable();
+    orv::pivot::TPivotEngine engine(table.Source());
+    QMainWindow window;
+    auto* central = new QWidget(&window);
+    auto* grid = new TPivotGrid(central);
+    auto* other = new QPushButton("Other", central);
+    auto* layout = new QHBoxLayout(central);
+    layout->addWidget(grid);
+    layout->addWidget(other);
+    window.setCentralWidget(central);
+    QAction* connect = window.menuBar()->addMenu("Cube")->addAction("&Connect");
+    connect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    QSignalSpy triggered(connect, &QAction::triggered);
+    grid->SetEngine(&engine);
+    grid->ResetFields();
+    grid->MoveField("Region", orv::pivot::TPivotArea::pvaRow, 0);
+    grid->MoveField("Amount", orv::pivot::TPivotArea::pvaData, 0);
+    window.resize(900, 500);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    if (select)
+        grid->SelectCells({0, 0, 1, 0});
+    QWidget* focus = focusOnGrid ? static_cast<QWidget*>(grid) : other;
+    focus->setFocus();
+    QCOMPARE(QApplication::focusWidget(), focus);
+    QApplication::clipboard()->setText("before");
+
+    QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(triggered.count(), copied ? 0 : 1);
+    QCOMPARE(QApplication::clipboard()->text(), copied ? grid->SelectionText() : "before");
+    grid->SetEngine(nullptr);
 }
 
 void TstPivotGridSelection::copyOfEverythingMatchesTheTextLayout_data() {

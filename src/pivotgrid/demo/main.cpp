@@ -76,10 +76,11 @@ int main(int argc, char** argv) {
         grid->EditDefinition([&](orv::pivot::TPivotDefinition& definition) {
             for (auto& field : definition.fields)
                 field.caption = table.FieldByName(field.columnName).DisplayName();
-            for (const auto& [area, names] : arrangement.areas)
-                for (int i = 0; i < names.size(); ++i)
-                    definition.MoveField(names[i].toStdString(), area, i);
         });
+        // Moved one by one, each field takes the width of its values.
+        for (const auto& [area, names] : arrangement.areas)
+            for (int i = 0; i < names.size(); ++i)
+                grid->MoveField(names[i].toStdString(), area, i);
         lock.Release();
     } catch (const std::exception& error) {
         QApplication::restoreOverrideCursor();

@@ -1,0 +1,56 @@
+#include "CliConfig.h"
+
+#include "config/ConfigLocation.h"
+#include "config/TApplicationData.h"
+#include "version/ProgramVersion.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <filesystem>
+
+namespace orv::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program's name names its data and settings folders; the command line must find the
+// same ones.
+constexpr const char* kProgramName = "Orvalon";
+constexpr const char* kProgramExecutable = "orvalon";
+
+} // namespace
+
+std::string ProgramExecutableFor(const std::string& cliExecutable) {
+    const fs::path folder = fs::path(cliExecutable).parent_path();
+    const fs::path sibling = folder / kProgramExecutable;
+    const fs::path buildTree = folder.parent_path() / "app";
+    if (!fs::exists(sibling) && fs::is_directory(buildTree))
+        return (buildTree / kProgramExecutable).lexically_normal().string();
+    return sibling.string();
+}
+
+std::string ProgramConfigDatabaseFileName() {
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    QCoreApplication::setApplicationName(kProgramName);
+    config::TProgramLocation location;
+    location.executablePath = ProgramExecutableFor(self.string());
+    location.userDataFolder =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+    return config::ConfigDatabaseFileNameFor(location);
+}
+
+std::unique_ptr<config::TApplicationData> OpenConfigStore(const std::string& file) {
+    // The user's data, settings and key folders are the program's.
+    QCoreApplication::setApplicationName(kProgramName);
+    config::TApplicationDataOptions options;
+    options.databasePath =
+        file.empty() ? ProgramConfigDatabaseFileName() : fs::absolute(file).string();
+    options.programVersion = std::string(version::ProgramFileVersion());
+    auto store = std::make_unique<config::TApplicationData>(std::move(options));
+    store->DataModuleCreate();
+    return store;
+}
+
+} // namespace orv::cli
