@@ -6,10 +6,12 @@
 #include "app/TFAbout.h"
 #include "app/TFMainLoadRun.h"
 #include "app/TMainStatusBar.h"
+#include "config/SampleDatabases.h"
 #include "config/TApplicationData.h"
 #include "pivotgrid/TPivotFieldListWindow.h"
 #include "pivotgrid/TPivotGrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,6 +22,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QSpinBox>
@@ -106,6 +109,9 @@ void TFMain::CreateCentralArea() {
     DBPivotGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBPivotGrid, &QWidget::customContextMenuRequested, this,
             &TFMain::DBPivotGridContextPopup);
+    // The same menu over the field areas and the header trees.
+    connect(DBPivotGrid, &orv::pivotgrid::TPivotGrid::HeaderContextMenuRequested, this,
+            [this](const QString&, const QPoint& globalPos) { PopupMenuFormat->popup(globalPos); });
     layout->addWidget(DBPivotGrid, 1);
 
     pnSettings = new QFrame(central);
@@ -270,9 +276,10 @@ void TFMain::ActionListUpdate() {
          {ActionFileOpenLayout, ActionFileSaveCube, ActionFileSaveCubeAs, ActionCubeFieldList})
         action->setEnabled(cubeLoaded);
 
-    const bool haveDatabases = FApplicationData && FApplicationData->IsOpen() &&
-                               FApplicationData->pFIBDatabases().RecordCount() > 0;
-    ActionCubeDBConnect->setEnabled(haveDatabases);
+    const bool storeOpen = FApplicationData && FApplicationData->IsOpen();
+    ActionCubeDBConnect->setEnabled(storeOpen &&
+                                    FApplicationData->pFIBDatabases().RecordCount() > 0);
+    ActionHelpCreateSampleDatabases->setEnabled(storeOpen);
 
     const bool fieldList = ActionCubeFieldList->isEnabled();
     for (TAction* action :
@@ -322,6 +329,35 @@ void TFMain::ActionCubeDBSelectionExecute() {
 void TFMain::ActionAboutExecute() {
     if (FAbout)
         FAbout->exec();
+}
+
+void TFMain::ActionHelpCreateSampleDatabasesExecute() {
+    const QString question =
+        tr("Create three sample branch databases in %1, register them for loading and save "
+           "the query \"Sample Sales\"? Sample databases made before are made anew.")
+            .arg(QString::fromStdString(orv::config::DefaultSampleFolder()));
+    if (QMessageBox::question(this, QLatin1String(kProductName), question,
+                              QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::Yes) != QMessageBox::Yes)
+        return;
+    orv::config::TSampleDatabases samples;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        samples = orv::config::CreateSampleDatabases(
+            *FApplicationData, {}, [this](const std::string& status, int done, int total) {
+                ShowStatus(QString::fromStdString(status));
+                ShowProgress(total, done);
+            });
+    }
+    QStringList aliases;
+    for (const std::string& alias : samples.aliases)
+        aliases << QString::fromStdString(alias);
+    QMessageBox::information(
+        this, QLatin1String(kProductName),
+        tr("The sample databases %1 are ready. Choose Connect and the query \"%2\" to build a "
+           "cube of all three.")
+            .arg(aliases.join(QStringLiteral(", ")), QString::fromStdString(samples.queryName)));
 }
 
 void TFMain::DBPivotGridContextPopup(const QPoint& position) {

@@ -119,6 +119,7 @@ public:
     TAction* ActionExportHtml = nullptr;
     TAction* ActionExportXML = nullptr;
     TAction* ActionExportChart = nullptr;
+    TAction* ActionHelpCreateSampleDatabases = nullptr;
     TAction* ActionAbout = nullptr;
 
     // --- the window's parts -----------------------------------------------------------
@@ -172,6 +173,7 @@ private:
     void ActionCubeFieldListExecute();
     void ActionCubeDBSelectionExecute();
     void ActionAboutExecute();
+    void ActionHelpCreateSampleDatabasesExecute();
     void ViewToggleExecute(TAction& action, bool orv::pivot::TPivotOptions::*option);
     void TotalsLocationExecute(orv::pivot::TPivotTotalsLocation location);
     void DBPivotGridContextPopup(const QPoint& position);

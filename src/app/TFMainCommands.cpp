@@ -71,6 +71,8 @@ const TCommandDef kCommands[] = {
     {&TFMain::ActionExportHtml, "Export", "ActionExportHtml", QT_TRANSLATE_NOOP("TFMain", "Html"), kCtrl | Qt::Key_H},
     {&TFMain::ActionExportXML, "Export", "ActionExportXML", QT_TRANSLATE_NOOP("TFMain", "XML"), kCtrlAlt | Qt::Key_X},
     {&TFMain::ActionExportChart, "Export", "ActionExportChart", QT_TRANSLATE_NOOP("TFMain", "Chart"), kNone},
+    {&TFMain::ActionHelpCreateSampleDatabases, "Help", "ActionHelpCreateSampleDatabases", QT_TRANSLATE_NOOP("TFMain", "Create Sample Databases"), kNone,
+     QT_TRANSLATE_NOOP("TFMain", "Create Sample Databases|Makes three branch databases and a saved query to try the program with")},
     {&TFMain::ActionAbout, "Help", "ActionAbout", QT_TRANSLATE_NOOP("TFMain", "&About"), kNone},
 };
 // clang-format on
@@ -127,6 +129,9 @@ void TFMain::CreateActions() {
     // The same way out as the close box, so the close question is asked either way.
     ActionFileExit->OnExecute = [this] { close(); };
     ActionAbout->OnExecute = [this] { ActionAboutExecute(); };
+    ActionHelpCreateSampleDatabases->OnExecute = [this] {
+        ActionHelpCreateSampleDatabasesExecute();
+    };
     ActionCubeFieldList->OnExecute = [this] { ActionCubeFieldListExecute(); };
     ActionCubeDBConnect->OnExecute = [this] { ActionCubeDBConnectExecute(); };
     ActionCubeRefresh->OnExecute = [this] { ActionCubeRefreshExecute(); };
@@ -197,6 +202,8 @@ void TFMain::CreateMenus() {
 
     MenuHelp = bar->addMenu(tr("Help"));
     MenuHelp->setObjectName(QStringLiteral("MenuHelp"));
+    MenuHelp->addAction(ActionHelpCreateSampleDatabases);
+    MenuHelp->addSeparator();
     MenuHelp->addAction(ActionAbout);
 
     PopupMenuFormat = new QMenu(this);

@@ -201,6 +201,9 @@ private Q_SLOTS:
     void initTestCase() {
         orv::test::BeginFirebirdTestProcess();
         Folder = std::make_unique<orv::test::TTempDir>("orvalon-mainwindow");
+        // The samples go to the user's data folder: a temporary one here.
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(Folder->File("data")));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(Folder->File("config")));
         orv::config::TApplicationDataOptions options;
         options.databasePath = Folder->File("orvalon.dat");
         options.programVersion = "1.0.2007.29";
@@ -326,7 +329,7 @@ private Q_SLOTS:
                  QString("Show Column Totals|Show Row Totals|-|Show Column Grand Totals|Show Row "
                          "Grand Totals|-|Show Totals For Single Values|Show Grand Totals For "
                          "Single Values"));
-        QCOMPARE(MenuTexts(window.MenuHelp), QString("&About"));
+        QCOMPARE(MenuTexts(window.MenuHelp), QString("Create Sample Databases|-|&About"));
         QCOMPARE(MenuTexts(window.PopupMenuFormat),
                  QString("&Refresh Cube|-|&Open Cube|&Save Cube As...|-|O&pen Layout|Save "
                          "La&yout|-|Print|Export|-|Totals Location|Totals Visibility|Elements "
@@ -581,6 +584,22 @@ private Q_SLOTS:
         QTRY_VERIFY(window->btnFieldList->hasFocus());
         QTest::keyClick(window->btnFieldList, Qt::Key_C, Qt::ControlModifier);
         QTRY_COMPARE(driver.Dialogs, 1);
+    }
+
+    void sampleDatabasesGiveACube() {
+        auto window = MakeWindow();
+        TModalDriver driver;
+        driver.Answers = {QMessageBox::Yes, QMessageBox::Ok};
+        window->ActionHelpCreateSampleDatabases->trigger();
+        QCOMPARE(driver.Texts.size(), 2);
+        QVERIFY(driver.Texts[1].contains("Sample Sales"));
+        QCOMPARE(Data->pFIBDatabases().RecordCount(), 3);
+
+        Connect(*window, driver, "Sample Sales");
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Loading(), 60000);
+        QCOMPARE(driver.Texts.size(), 2); // no error box
+        QVERIFY(window->CubeLoaded());
+        QVERIFY(window->Document().mtbMemTableMain().RecordCount() > 1000);
     }
 
     void refreshReplacesTheTickedDatabasesRows() {
