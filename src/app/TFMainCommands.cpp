@@ -72,7 +72,7 @@ const TCommandDef kCommands[] = {
     {&TFMain::ActionExportXML, "Export", "ActionExportXML", QT_TRANSLATE_NOOP("TFMain", "XML"), kCtrlAlt | Qt::Key_X},
     {&TFMain::ActionExportChart, "Export", "ActionExportChart", QT_TRANSLATE_NOOP("TFMain", "Chart"), kNone},
     {&TFMain::ActionHelpCreateSampleDatabases, "Help", "ActionHelpCreateSampleDatabases", QT_TRANSLATE_NOOP("TFMain", "Create Sample Databases"), kNone,
-     QT_TRANSLATE_NOOP("TFMain", "Create Sample Databases|Makes three branch databases and a saved query to try the program with")},
+     QT_TRANSLATE_NOOP("TFMain", "Create Sample Databases|Makes sample databases to try the program with")},
     {&TFMain::ActionAbout, "Help", "ActionAbout", QT_TRANSLATE_NOOP("TFMain", "&About"), kNone},
 };
 // clang-format on

@@ -17,7 +17,7 @@ TConfigGrid* MakeRefreshDatabasesGrid(TApplicationData& data, int refreshWidth, 
         parent);
     grid->setObjectName(QStringLiteral("cxGridDatabases"));
     grid->SetUserSorting(false);
-    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->SetAutoWidths(true);
     // A tick is stored as soon as it is made; nothing waits for the row to be left.
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return grid;
@@ -38,7 +38,7 @@ TParamsPane MakeParamsPane(TApplicationData& data, bool withUpdate, QWidget* par
                         pane.pane);
     pane.grid->setObjectName(QStringLiteral("cxGridParams"));
     pane.grid->SetUserSorting(false);
-    pane.grid->horizontalHeader()->setStretchLastSection(true);
+    pane.grid->SetAutoWidths(true);
     layout->addWidget(pane.grid, 1);
 
     using enum TNavigatorButton;

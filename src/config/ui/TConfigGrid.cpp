@@ -153,6 +153,7 @@ void TConfigGrid::SetUserSorting(bool sorting) {
     header->setSortIndicatorShown(sorting);
     if (!sorting)
         return;
+    header->setSortIndicator(-1, Qt::AscendingOrder);
     // Until the user clicks a header the grid shows the cursor's order; each click on the
     // same header turns the order round.
     connect(header, &QHeaderView::sectionClicked, this, [this, header](int section) {
