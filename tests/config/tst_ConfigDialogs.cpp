@@ -199,6 +199,39 @@ private Q_SLOTS:
         QCOMPARE(Scalar("SELECT COUNT(*) FROM DATABASES"), std::string("1"));
     }
 
+    void aPasswordOfAnotherUsersKeyIsKeptWhenTheRowIsEdited() {
+        TConfigCursor& databases = Data->pFIBDatabases();
+        databases.Insert();
+        databases.SetString("ALIAS_NAME", "North");
+        databases.SetString("LOGIN_PASSWORD", "secret");
+        databases.Post();
+        const std::string sealed = Scalar("SELECT LOGIN_PASSWORD FROM DATABASES");
+        // The same file opened by someone with another key.
+        Data.reset();
+        orv::config::TApplicationDataOptions options;
+        options.databasePath = Folder->File("orvalon.dat");
+        options.programVersion = "1.0.2007.29";
+        options.keyFile = Folder->File("other.key");
+        Data = std::make_unique<TApplicationData>(options);
+        Data->DataModuleCreate();
+
+        orv::config::ui::TFDBSelection dialog(*Data);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        TConfigGrid& grid = *dialog.cxGridDatabases;
+        QCOMPARE(Cell(grid, 0, 3), QString("(unreadable)"));
+        // Through the password cell and on to the alias, which is changed and posted.
+        grid.setCurrentIndex(grid.model()->index(0, 2));
+        QTest::keyClick(&grid, Qt::Key_F2);
+        TypeIntoEditor("SYSDBA");
+        TypeIntoEditor("");
+        TypeIntoEditor("Nord", Qt::Key_Return);
+        Click(*dialog.Navigator, TNavigatorButton::nbPost);
+        QCOMPARE(Scalar("SELECT ALIAS_NAME FROM DATABASES"), std::string("Nord"));
+        QCOMPARE(Scalar("SELECT LOGIN_PASSWORD FROM DATABASES"), sealed);
+    }
+
     void gridAndCursorFollowEachOther() {
         for (const char* alias : {"North", "South", "East"})
             AddDatabase(alias);
