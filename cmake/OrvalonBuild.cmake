@@ -11,6 +11,11 @@ target_compile_definitions(orv_build_settings INTERFACE
     QT_DISABLE_DEPRECATED_UP_TO=0x060400
     QT_NO_KEYWORDS)
 if(ORV_SANITIZE)
+    # The sanitizer build is the checking build: assertions stay on in it.
+    foreach(_orv_flags CMAKE_C_FLAGS_RELWITHDEBINFO CMAKE_CXX_FLAGS_RELWITHDEBINFO
+            CMAKE_C_FLAGS_RELEASE CMAKE_CXX_FLAGS_RELEASE)
+        string(REPLACE "-DNDEBUG" "" ${_orv_flags} "${${_orv_flags}}")
+    endforeach()
     target_compile_options(orv_build_settings INTERFACE
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(orv_build_settings INTERFACE -fsanitize=address,undefined)
@@ -30,12 +35,18 @@ function(orv_add_library name)
 endfunction()
 
 set(ORV_FB_PASSWORD "orvalon-ci" CACHE STRING "SYSDBA password of the loopback test server")
+# Each build folder gets a port of its own (below the ephemeral range), so test runs of
+# several checkouts never meet on one server.
+string(MD5 _orv_build_hash "${CMAKE_BINARY_DIR}")
+string(SUBSTRING "${_orv_build_hash}" 0 4 _orv_build_hash)
+math(EXPR _orv_default_port "20000 + (0x${_orv_build_hash} % 10000)")
+set(ORV_FB_TEST_PORT ${_orv_default_port} CACHE STRING "Loopback port of the private test server")
 
 # orv_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...] [FIREBIRD] [NEEDS_SERVER]): a
 # GoogleTest executable registered with ctest. FIREBIRD (implied by NEEDS_SERVER) gives it a
 # main() that shuts the Firebird client down after the last test. NEEDS_SERVER runs it as one
-# test after the loopback Firebird server fixture has started, with ORV_FB_SERVER and
-# ORV_FB_PASSWORD set.
+# test after the private Firebird server fixture has started, with ORV_FB_SERVER (the host and
+# port part of a connection string) and ORV_FB_PASSWORD set.
 function(orv_add_gtest name)
     cmake_parse_arguments(ARG "FIREBIRD;NEEDS_SERVER" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -50,7 +61,7 @@ function(orv_add_gtest name)
         set_tests_properties(${name} PROPERTIES
             FIXTURES_REQUIRED firebird_server
             LABELS "server;${ARG_LABELS}"
-            ENVIRONMENT "ORV_FB_SERVER=localhost;ORV_FB_PASSWORD=${ORV_FB_PASSWORD}")
+            ENVIRONMENT "ORV_FB_SERVER=localhost/${ORV_FB_TEST_PORT};ORV_FB_PASSWORD=${ORV_FB_PASSWORD}")
     else()
         include(GoogleTest)
         gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")

@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
 # Everything a fresh Debian 12 machine needs, from packages to a running program or a full
 # test run. Run as root (packages are installed with apt-get).
-#   scripts/build.sh run    install what is missing, build, start Orvalon
-#   scripts/build.sh test   install what is missing, build, run every test (also under
-#                           AddressSanitizer/UBSan for the engines)
+#   scripts/build.sh run    install what is missing, build (with the benchmark and demo
+#                           programs) in build/, start Orvalon
+#   scripts/build.sh test   install what is missing, build in build-test/, run every test,
+#                           again under AddressSanitizer/UBSan in build-asan/, then build,
+#                           install, start and remove the Debian package
+# Each command has its own build folder and sets every option, so they run in either order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 packages=(
-    cmake ninja-build g++ ccache pkg-config procps
+    cmake ninja-build g++ ccache pkg-config procps dpkg-dev file
     qt6-base-dev qt6-base-dev-tools libgl-dev
     firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
     libsodium-dev libgtest-dev libgmock-dev libbenchmark-dev
 )
+
+policy_file=/usr/sbin/policy-rc.d
 
 install_packages() {
     local missing=()
@@ -24,21 +29,28 @@ install_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    # The server package must not try to start a service while it installs.
-    if [ ! -e /usr/sbin/policy-rc.d ]; then
-        printf '#!/bin/sh\nexit 101\n' > /usr/sbin/policy-rc.d
-        chmod +x /usr/sbin/policy-rc.d
-        trap 'rm -f /usr/sbin/policy-rc.d' EXIT
+    # The server package must not start the machine's Firebird service while it installs; the
+    # tests run a private server of their own.
+    local made_policy=false
+    if [ ! -e "$policy_file" ]; then
+        printf '#!/bin/sh\nexit 101\n' >"$policy_file"
+        chmod +x "$policy_file"
+        made_policy=true
+        trap 'rm -f "$policy_file"' EXIT
     fi
     apt-get update -q
     apt-get install -y -q --no-install-recommends "${missing[@]}"
+    if $made_policy; then
+        rm -f "$policy_file"
+        trap - EXIT
+    fi
 }
 
-configure_and_build() { # build-dir, extra cmake arguments...
+configure_and_build() { # build-dir, cmake arguments...
     local dir=$1
     shift
     cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@"
+        -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DORV_WERROR=ON "$@"
     cmake --build "$dir" --parallel "$(nproc)"
 }
 
@@ -46,37 +58,44 @@ run_tests() { # build-dir, label for the summary
     local dir=$1 label=$2 log
     log="$dir/ctest.log"
     set +e
-    ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 900 2>&1 | tee "$log"
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure --no-tests=error \
+        --parallel "$(nproc)" --timeout 900 2>&1 | tee "$log"
     local rc=${PIPESTATUS[0]}
     set -e
-    summary+="== $label ==\n$(grep -E 'tests passed|tests failed|Total Test time' "$log")\n"
+    summary+="== $label ==\n$(grep -E 'tests passed|tests failed|No tests were found|Total Test time' "$log")\n"
     return "$rc"
 }
 
 install_packages
 ccache --max-size=5G >/dev/null 2>&1 || true
-if [[ "${CI:-}" == true ]]; then
-    # CI checks out each run in a folder of its own; paths relative to the checkout let the
-    # runs share compiled objects (the debug information may then name another checkout).
-    export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
-fi
+# Paths relative to the checkout let checkouts in different folders (CI runs each in a folder
+# of its own) share compiled objects; the debug information may then name another checkout.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 
 case "${1:-}" in
 run)
-    configure_and_build build -DORV_BUILD_TESTS=OFF -DORV_BUILD_BENCH=OFF
+    configure_and_build build -DORV_BUILD_GUI=ON -DORV_BUILD_TESTS=OFF -DORV_BUILD_BENCH=ON \
+        -DORV_BUILD_DEMOS=ON -DORV_SANITIZE=OFF
     exec build/src/app/orvalon
     ;;
 test)
     summary=""
     status=0
-    configure_and_build build -DORV_WERROR=ON
-    run_tests build "build" || status=1
-    configure_and_build build-asan -DORV_WERROR=ON -DORV_SANITIZE=ON -DORV_BUILD_GUI=OFF \
-        -DORV_BUILD_BENCH=OFF
+    configure_and_build build-test -DORV_BUILD_GUI=ON -DORV_BUILD_TESTS=ON -DORV_BUILD_BENCH=OFF \
+        -DORV_BUILD_DEMOS=OFF -DORV_SANITIZE=OFF
+    run_tests build-test "build" || status=1
+    configure_and_build build-asan -DORV_BUILD_GUI=ON -DORV_BUILD_TESTS=ON -DORV_BUILD_BENCH=OFF \
+        -DORV_BUILD_DEMOS=OFF -DORV_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
         LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        run_tests build-asan "AddressSanitizer/UBSan build (engines)" || status=1
+        run_tests build-asan "AddressSanitizer/UBSan build (assertions on)" || status=1
+    # The package is built from the tested build: installed, started once, removed again.
+    set +e
+    "$root/scripts/package-check.sh" "$root/build-test" 2>&1 | tee build-test/package-check.log
+    [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+    set -e
+    summary+="== Debian package ==\n$(tail -n 1 build-test/package-check.log)\n"
     printf '\n%b' "$summary"
     exit $status
     ;;

@@ -16,8 +16,16 @@ QStringList MakerInformationLines() {
     return {
         QCoreApplication::translate("Globals", "Pivot analysis of Firebird data"),
         QCoreApplication::translate("Globals", "\u00a9 The Orvalon developers"),
-        QCoreApplication::translate("Globals", "All rights reserved."),
+        QCoreApplication::translate("Globals", "Licence: GNU GPL 3 or later"),
     };
+}
+
+QString LicenceNoticeText() {
+    return QCoreApplication::translate(
+        "Globals", "Orvalon comes with ABSOLUTELY NO WARRANTY. It is free software: share and "
+                   "change it under the terms of the <a "
+                   "href=\"https://www.gnu.org/licenses/gpl-3.0.html\">GNU GPL</a>, version 3 "
+                   "or later.");
 }
 
 } // namespace orv::app

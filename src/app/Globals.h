@@ -9,10 +9,18 @@ namespace orv::app {
 // The product name: window title, single-instance key and the title drawn on the splash.
 inline constexpr char kProductName[] = "Orvalon";
 
+// The name of the installed desktop file (without ".desktop"), by which desktops find the
+// program's icon and name for its windows.
+inline constexpr char kDesktopFileName[] = "org.orvalon.Orvalon";
+
 // "Version " followed by the program's file version; the label of the splash and the about box.
 QString VersionLabelText();
 
 // The maker information lines under the title of the splash and the about box.
 QStringList MakerInformationLines();
+
+// The licence notice of the about box: no warranty, free to share under the GPL (rich text,
+// the licence's name a link to its text).
+QString LicenceNoticeText();
 
 } // namespace orv::app

@@ -18,6 +18,7 @@ constexpr QColor kSeparatorGrey{128, 128, 128};
 constexpr int kMargin = 12;
 constexpr int kTitlePixelSize = 16;
 constexpr int kTextPixelSize = 11;
+constexpr int kLicencePixelSize = 10;
 constexpr int kLogoSize = 48;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
@@ -56,11 +57,11 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent) {
     LabelVersion->move(LabelTitle->geometry().right() + 10,
                        titleBaseline - QFontMetrics(LabelVersion->font()).ascent());
 
-    int y = LabelTitle->geometry().bottom() + 8;
+    int y = LabelTitle->geometry().bottom() + 6;
     for (const QString& text : MakerInformationLines()) {
         QLabel* line = MakeLabel(text, kTextPixelSize, false, this);
         line->move(kMargin, y);
-        y = line->geometry().bottom() + 3;
+        y = line->geometry().bottom() + 1;
     }
 
     btnClose = new QPushButton(tr("Close"), this);
@@ -69,6 +70,21 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent) {
                           kButtonWidth, kButtonHeight);
     btnClose->setDefault(true);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+
+    // Under the maker lines across the whole width, as many lines as the font needs; the
+    // rest of the box is fixed, so a larger font takes the room of the gap above the line.
+    LabelLicence = MakeLabel(LicenceNoticeText(), kLicencePixelSize, false, this);
+    LabelLicence->setObjectName(QStringLiteral("LabelLicence"));
+    LabelLicence->setWordWrap(true);
+    LabelLicence->setTextFormat(Qt::RichText);
+    LabelLicence->setOpenExternalLinks(true);
+    const int width = kWidth - 2 * kMargin;
+    const int height = LabelLicence->heightForWidth(width);
+    LabelLicence->setGeometry(kMargin, qMin(y + 5, SeparatorY() - 2 - height), width, height);
+}
+
+int TFAbout::SeparatorY() const {
+    return btnClose->geometry().top() - 8;
 }
 
 void TFAbout::showEvent(QShowEvent* event) {
@@ -85,8 +101,7 @@ void TFAbout::paintEvent(QPaintEvent* event) {
     PaintBanner(painter, QRect(0, 0, kWidth, kBannerHeight));
     painter.drawPixmap(kWidth - kMargin - kLogoSize, kBannerHeight + 10, CubePixmap(kLogoSize));
     painter.setPen(kSeparatorGrey);
-    const int separatorY = btnClose->geometry().top() - 8;
-    painter.drawLine(kMargin, separatorY, kWidth - kMargin, separatorY);
+    painter.drawLine(kMargin, SeparatorY(), kWidth - kMargin, SeparatorY());
 }
 
 } // namespace orv::app

@@ -19,7 +19,11 @@ public:
 
     QLabel* LabelTitle = nullptr;    // child
     QLabel* LabelVersion = nullptr;  // child
+    QLabel* LabelLicence = nullptr;  // child
     QPushButton* btnClose = nullptr; // child
+
+    // The line between the text and the button; the text stays above it.
+    int SeparatorY() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

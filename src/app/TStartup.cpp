@@ -30,6 +30,7 @@ bool TStartup::Start() {
     ShowSplash();
 
     QCoreApplication::setApplicationName(QLatin1String(kProductName));
+    QGuiApplication::setDesktopFileName(QLatin1String(kDesktopFileName));
     QApplication::setWindowIcon(QIcon(CubePixmap(64)));
 
     // Before any window: the windows read the configuration from their creation on.

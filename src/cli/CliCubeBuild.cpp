@@ -86,13 +86,16 @@ TBuildCommand ParseBuild(const TArgs& args) {
     return command;
 }
 
-// The configuration database the program beside this one uses.
+// The configuration database of the program installed or built beside this one: the rules
+// of the program applied to its executable, with the program's own data folder.
 std::string DefaultConfigDatabase() {
-    const std::string folder = std::filesystem::canonical("/proc/self/exe").parent_path().string();
-    return config::ConfigDatabaseFileNameFor(
-        folder + "/orvalon",
+    config::TProgramLocation location;
+    location.executablePath =
+        (std::filesystem::canonical("/proc/self/exe").parent_path() / "orvalon").string();
+    location.userDataFolder =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString() +
-            "/Orvalon");
+        "/Orvalon";
+    return config::ConfigDatabaseFileNameFor(location);
 }
 
 // Per-database errors in the words of the error box, one line break for CR LF.

@@ -1,4 +1,5 @@
 #include "CliCommands.h"
+#include "version/ProgramVersion.h"
 
 #include <cstring>
 #include <exception>
@@ -14,7 +15,8 @@ void PrintUsage(std::ostream& out) {
            "[--databases ALIAS,...]\n"
            "  orvalon-cli pivot CUBE.ovq --rows F1,F2 --columns F3 --data \"Sum:Amount\" "
            "[options]\n"
-           "  orvalon-cli sql format [--dialect 1|3] [--server interbase|firebird]\n";
+           "  orvalon-cli sql format [--dialect 1|3] [--server interbase|firebird]\n"
+           "  orvalon-cli --version\n";
 }
 
 } // namespace
@@ -23,6 +25,10 @@ int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
         PrintUsage(argc < 2 ? std::cerr : std::cout);
         return argc < 2 ? 2 : 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::cout << "orvalon-cli " << orv::version::ProgramFileVersion() << '\n';
+        return 0;
     }
     const std::string group = argv[1];
     const orv::cli::TArgs args(argv + 2, argv + argc);

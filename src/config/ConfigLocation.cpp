@@ -11,6 +11,8 @@ namespace orv::config {
 
 namespace {
 
+constexpr char kCubesFolderName[] = "Cubes";
+
 bool IsNetworkFileSystem(const std::string& folder) {
     struct statfs info {};
     if (statfs(folder.c_str(), &info) != 0)
@@ -34,27 +36,91 @@ bool IsRemovableMount(const std::string& folder) {
     return path.startsWith("/media/") || path.startsWith("/run/media/") || path.startsWith("/mnt/");
 }
 
+// Links resolved where the path exists, so that a link to /usr/bin counts as /usr/bin.
+QString ResolvedPath(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+QString ExecutableFolder(const TProgramLocation& location) {
+    return QFileInfo(QString::fromStdString(location.executablePath)).absolutePath();
+}
+
+bool IsWritableFile(const QString& path) {
+    return QFileInfo(path).isFile() && access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+// `name` inside the user's data folder, which is created if missing.
+std::string InUserDataFolder(const TProgramLocation& location, const QString& name) {
+    const QString folder = QString::fromStdString(location.userDataFolder);
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(name).toStdString();
+}
+
 } // namespace
+
+std::vector<std::string> InstalledProgramFolders() {
+    return {ORV_INSTALL_FULL_BINDIR, "/usr", "/bin", "/sbin", "/opt"};
+}
+
+bool IsInstalledProgramFolder(const std::string& folder,
+                              const std::vector<std::string>& installedFolders) {
+    const QString path = ResolvedPath(QString::fromStdString(folder));
+    for (const std::string& installed : installedFolders) {
+        const QString root = ResolvedPath(QString::fromStdString(installed));
+        if (path == root || path.startsWith(root + '/'))
+            return true;
+    }
+    return false;
+}
 
 bool FolderCanHoldDatabase(const std::string& folder) {
     return access(folder.c_str(), W_OK) == 0 && !IsNetworkFileSystem(folder) &&
            !IsRemovableMount(folder);
 }
 
-std::string ConfigDatabaseFileNameFor(const std::string& executablePath,
-                                      const std::string& userDataFolder) {
-    const QFileInfo exe(QString::fromStdString(executablePath));
+TProgramLocation TProgramLocation::Current() {
+    TProgramLocation location;
+    location.executablePath = QCoreApplication::applicationFilePath().toStdString();
+    location.userDataFolder =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+    return location;
+}
+
+bool ExecutableFolderIsUsable(const TProgramLocation& location) {
+    const std::string folder = ExecutableFolder(location).toStdString();
+    return !IsInstalledProgramFolder(folder, location.installedProgramFolders) &&
+           FolderCanHoldDatabase(folder);
+}
+
+std::string ConfigDatabaseFileNameFor(const TProgramLocation& location) {
+    const QFileInfo exe(QString::fromStdString(location.executablePath));
     const QString fileName = exe.completeBaseName() + ".dat";
-    if (FolderCanHoldDatabase(exe.absolutePath().toStdString()))
-        return exe.absoluteDir().filePath(fileName).toStdString();
-    QDir().mkpath(QString::fromStdString(userDataFolder));
-    return QDir(QString::fromStdString(userDataFolder)).filePath(fileName).toStdString();
+    const QString beside = exe.absoluteDir().filePath(fileName);
+    if (ExecutableFolderIsUsable(location))
+        return beside.toStdString();
+    const bool installed = IsInstalledProgramFolder(ExecutableFolder(location).toStdString(),
+                                                    location.installedProgramFolders);
+    if (!installed && IsWritableFile(beside))
+        return beside.toStdString();
+    return InUserDataFolder(location, fileName);
 }
 
 std::string ConfigDatabaseFileName() {
-    return ConfigDatabaseFileNameFor(
-        QCoreApplication::applicationFilePath().toStdString(),
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
+    return ConfigDatabaseFileNameFor(TProgramLocation::Current());
+}
+
+std::string CubesFolderFor(const TProgramLocation& location) {
+    if (ExecutableFolderIsUsable(location))
+        return QDir(ExecutableFolder(location)).filePath(kCubesFolderName).toStdString();
+    return QDir(QString::fromStdString(location.userDataFolder))
+        .filePath(kCubesFolderName)
+        .toStdString();
+}
+
+std::string CubesFolder() {
+    return CubesFolderFor(TProgramLocation::Current());
 }
 
 std::string UserConfigFolder() {

@@ -10,7 +10,7 @@
 namespace orv::fb {
 namespace {
 
-// Runs against the Firebird server that the test run starts on loopback
+// Runs against the private Firebird server that the test run starts on loopback
 // (scripts/firebird-server.sh); ORV_FB_SERVER names it, ORV_FB_PASSWORD is SYSDBA's password.
 class FbClientTest : public ::testing::Test {
 protected:
