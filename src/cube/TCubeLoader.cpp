@@ -106,11 +106,16 @@ TCubeFetchedRows TCubeLoader::FetchDatabase(const TCubeLoadJob& job,
         std::vector<TmtbFieldType> types;
         for (const auto& def : rows.Columns())
             types.push_back(def.type);
+        // One value per column, kept from row to row so that texts reuse their storage.
+        std::vector<fb::TFbValue> values(static_cast<std::size_t>(columnCount));
         while (result.Next()) {
             if (progress && progress->IsCancelled())
                 throw TFetchCancelled{};
-            for (int c = 0; c < columnCount; ++c)
-                AppendValue(rows, types[static_cast<std::size_t>(c)], result.Value(c));
+            for (int c = 0; c < columnCount; ++c) {
+                fb::TFbValue& value = values[static_cast<std::size_t>(c)];
+                result.ReadValue(c, value);
+                AppendValue(rows, types[static_cast<std::size_t>(c)], value);
+            }
             rows.EndRow();
             if (rowCounter)
                 rowCounter->fetch_add(1, std::memory_order_relaxed);
