@@ -1,6 +1,7 @@
 #include "cube/TCubeLoadSession.h"
 
 #include "cube/CubeTexts.h"
+#include "cube/ECubeError.h"
 #include "cube/TCubeDocument.h"
 #include "memtable/TmtbBulkAppend.h"
 #include "memtable/TmtbConvert.h"
@@ -186,6 +187,10 @@ TCubeLoadSession::~TCubeLoadSession() {
 void TCubeLoadSession::TakeStructure(const TCubeFetchedRows& rows) {
     if (rows.ColumnCount() > kMaxCopiedColumns)
         throw memtable::EMemTableError(std::string(memtable::msg::kTooManyFieldDefs));
+    for (const char* reserved : {kDataBaseAlias, kQueryName})
+        if (const int column = rows.FindColumn(reserved); column >= 0)
+            throw ECubeError(
+                ReservedColumnText(rows.Columns()[static_cast<std::size_t>(column)].name));
     // The old cube goes only now that a database answered.
     m_document.ClearCube();
     TnbmtMemTable& table = m_document.m_main;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -142,6 +143,11 @@ struct TFetchSlot {
 } // namespace
 
 void TCubeLoader::Run(ICubeLoadObserver& observer, TCubeLoadProgress* progress) {
+    // Without a progress object of the caller's, one of our own: an observer that throws
+    // stops the fetches under way through it.
+    TCubeLoadProgress ownProgress;
+    if (!progress)
+        progress = &ownProgress;
     std::vector<std::unique_ptr<TFetchSlot>> slots;
     for (const TCubeSourceDatabase& database : m_job.databases)
         if (database.refreshData) {
@@ -192,11 +198,14 @@ void TCubeLoader::Run(ICubeLoadObserver& observer, TCubeLoadProgress* progress) 
         threads.emplace_back(work);
     struct TJoin {
         std::vector<std::thread>& threads;
+        TCubeLoadProgress& progress;
         ~TJoin() {
+            if (!threads.empty() && std::uncaught_exceptions() > 0)
+                progress.Cancel();
             for (auto& thread : threads)
                 thread.join();
         }
-    } join{threads};
+    } join{threads, *progress};
 
     const int count = static_cast<int>(m_job.databases.size());
     std::size_t slotIndex = 0;
