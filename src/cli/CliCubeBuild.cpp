@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kExitAllAnswered = 0;
 constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitUsage = 1; // bad arguments: the command could not run
 constexpr int kExitSomeFailed = 3;
 
 const char* const CubeBuildUsage =

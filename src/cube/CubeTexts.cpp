@@ -24,6 +24,11 @@ std::string DuplicateColumnText(std::string_view columnName) {
            "; give one of them another name with AS.";
 }
 
+std::string ReservedColumnText(std::string_view columnName) {
+    return "The query's result has a column named " + std::string(columnName) +
+           ", a name the cube keeps for its own column; give it another name with AS.";
+}
+
 std::string UnreadablePasswordText(std::string_view aliasName) {
     return "The stored password of database " + std::string(aliasName) +
            " cannot be read with this user's key (the configuration was copied from another "

@@ -21,6 +21,9 @@ std::string UnsupportedColumnTypeText(std::string_view columnName);
 // Two result columns of one name: their values could not be told apart when rows are copied
 // by column name, so the database is refused.
 std::string DuplicateColumnText(std::string_view columnName);
+// A result column named like one of the two columns the cube adds (DataBaseAlias,
+// QueryName): the table cannot hold two columns of one name.
+std::string ReservedColumnText(std::string_view columnName);
 // A sealed password that this user's key cannot open (a configuration copied from another
 // account or machine).
 std::string UnreadablePasswordText(std::string_view aliasName);

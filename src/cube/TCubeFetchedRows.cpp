@@ -22,7 +22,7 @@ void TCubeFetchedRows::Reserve(std::size_t rows) {
         data.nulls.reserve(rows);
         switch (memtable::PhysicalKindOf(m_columns[i].type)) {
         case TmtbPhysicalKind::pkText:
-            data.textEnd.reserve(rows);
+            data.textCodes.reserve(rows);
             break;
         case TmtbPhysicalKind::pkDouble:
             data.doubles.reserve(rows);
@@ -48,7 +48,7 @@ void TCubeFetchedRows::AppendNull() {
     data.nulls.push_back(1);
     switch (memtable::PhysicalKindOf(m_columns[static_cast<std::size_t>(column)].type)) {
     case TmtbPhysicalKind::pkText:
-        data.textEnd.push_back(data.textBytes.size());
+        data.textCodes.push_back(0);
         break;
     case TmtbPhysicalKind::pkDouble:
         data.doubles.push_back(0);
@@ -83,8 +83,15 @@ void TCubeFetchedRows::AppendBool(bool value) {
 void TCubeFetchedRows::AppendText(std::string_view text) {
     TColumnData& data = Next();
     data.nulls.push_back(0);
-    data.textBytes.append(text);
-    data.textEnd.push_back(data.textBytes.size());
+    // Hashed here, on the fetching thread, so that putting the rows into the table later
+    // looks each different text up only once.
+    auto found = data.codeOf.find(text);
+    if (found == data.codeOf.end()) {
+        const auto code = static_cast<std::uint32_t>(data.texts.size());
+        data.texts.emplace_back(text);
+        found = data.codeOf.emplace(data.texts.back(), code).first;
+    }
+    data.textCodes.push_back(found->second);
 }
 
 void TCubeFetchedRows::EndRow() {
@@ -111,8 +118,21 @@ bool TCubeFetchedRows::Bool(int column, std::size_t row) const {
 
 std::string_view TCubeFetchedRows::Text(int column, std::size_t row) const {
     const TColumnData& data = m_data[static_cast<std::size_t>(column)];
-    const std::size_t begin = row == 0 ? 0 : data.textEnd[row - 1];
-    return std::string_view(data.textBytes).substr(begin, data.textEnd[row] - begin);
+    if (data.nulls[row])
+        return {};
+    return data.texts[data.textCodes[row]];
+}
+
+std::uint32_t TCubeFetchedRows::TextCode(int column, std::size_t row) const {
+    return m_data[static_cast<std::size_t>(column)].textCodes[row];
+}
+
+std::size_t TCubeFetchedRows::DistinctTextCount(int column) const {
+    return m_data[static_cast<std::size_t>(column)].texts.size();
+}
+
+std::string_view TCubeFetchedRows::DistinctText(int column, std::uint32_t code) const {
+    return m_data[static_cast<std::size_t>(column)].texts[code];
 }
 
 memtable::TmtbVariant TCubeFetchedRows::PhysicalValue(int column, std::size_t row) const {
@@ -132,10 +152,13 @@ memtable::TmtbVariant TCubeFetchedRows::PhysicalValue(int column, std::size_t ro
 
 std::size_t TCubeFetchedRows::MemoryBytes() const {
     std::size_t bytes = 0;
-    for (const TColumnData& data : m_data)
+    for (const TColumnData& data : m_data) {
         bytes += data.nulls.capacity() + data.ints.capacity() * sizeof(std::int64_t) +
                  data.doubles.capacity() * sizeof(double) + data.bools.capacity() +
-                 data.textBytes.capacity() + data.textEnd.capacity() * sizeof(std::size_t);
+                 data.textCodes.capacity() * sizeof(std::uint32_t);
+        for (const std::string& text : data.texts)
+            bytes += sizeof(std::string) + text.capacity() + 2 * sizeof(void*);
+    }
     return bytes;
 }
 

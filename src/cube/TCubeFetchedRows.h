@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace orv::cube {
@@ -47,6 +48,11 @@ public:
     double Double(int column, std::size_t row) const;
     bool Bool(int column, std::size_t row) const;
     std::string_view Text(int column, std::size_t row) const;
+    // Text columns hold each different text once: the code of a row's text, the number of
+    // different texts and the text of a code (codes count from 0 in order of appearance).
+    std::uint32_t TextCode(int column, std::size_t row) const;
+    std::size_t DistinctTextCount(int column) const;
+    std::string_view DistinctText(int column, std::uint32_t code) const;
     // The value in the physical form of the column's type (null as monostate).
     memtable::TmtbVariant PhysicalValue(int column, std::size_t row) const;
 
@@ -54,13 +60,20 @@ public:
     std::size_t MemoryBytes() const;
 
 private:
+    struct TTextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
     struct TColumnData {
-        std::vector<std::uint8_t> nulls;  // 1 = null
-        std::vector<std::int64_t> ints;   // Int columns
-        std::vector<double> doubles;      // Double columns
-        std::vector<std::uint8_t> bools;  // Bool columns
-        std::string textBytes;            // Text columns: all values one after another
-        std::vector<std::size_t> textEnd; // ... and where each ends
+        std::vector<std::uint8_t> nulls;      // 1 = null
+        std::vector<std::int64_t> ints;       // Int columns
+        std::vector<double> doubles;          // Double columns
+        std::vector<std::uint8_t> bools;      // Bool columns
+        std::vector<std::uint32_t> textCodes; // Text columns: a code per row (0 when null)
+        std::vector<std::string> texts;       // ... the different texts
+        std::unordered_map<std::string, std::uint32_t, TTextHash, std::equal_to<>> codeOf;
     };
     TColumnData& Next();
 

@@ -1,6 +1,7 @@
 #include "cube/TCubeLoadSession.h"
 
 #include "cube/CubeTexts.h"
+#include "cube/ECubeError.h"
 #include "cube/TCubeDocument.h"
 #include "memtable/TmtbBulkAppend.h"
 #include "memtable/TmtbConvert.h"
@@ -33,7 +34,34 @@ struct TFieldFeed {
     int column = -1;                    // fsDirect: the fetched column
     std::string constant;               // fsConstant
     std::vector<TmtbVariant> converted; // fsConverted: physical values, one per row
+    // Text of fsConstant and fsDirect: the table's dictionary code of the constant, and of
+    // each different fetched text.
+    std::uint32_t constantCode = 0;
+    std::vector<std::uint32_t> codes;
 };
+
+// Looks the texts up in the table's dictionaries once, not once per row.
+void ResolveTextCodes(memtable::TmtbBulkAppend& bulk, TnbmtMemTable& table,
+                      std::vector<TFieldFeed>& feeds, const TCubeFetchedRows& rows) {
+    for (std::size_t f = 0; f < feeds.size(); ++f) {
+        TFieldFeed& feed = feeds[f];
+        if (feed.kind != TmtbPhysicalKind::pkText)
+            continue;
+        const int field = static_cast<int>(f);
+        if (feed.source == TFieldFeed::TSource::fsConstant) {
+            feed.constantCode = bulk.TextCode(field, feed.constant);
+        } else if (feed.source == TFieldFeed::TSource::fsDirect) {
+            const memtable::TmtbField& target = table.Field(field);
+            const std::size_t count = rows.DistinctTextCount(feed.column);
+            feed.codes.resize(count);
+            for (std::size_t i = 0; i < count; ++i)
+                feed.codes[i] = bulk.TextCode(
+                    field, memtable::convert::CutText(
+                               target.DataType(), target.Size(),
+                               rows.DistinctText(feed.column, static_cast<std::uint32_t>(i))));
+        }
+    }
+}
 
 // A value of a fetched column in the type of a cube column, as the cube column's type
 // converts it; raises the type's conversion error. Decimals go between scales through their
@@ -109,7 +137,7 @@ void AppendRow(memtable::TmtbBulkAppend& bulk, const std::vector<TFieldFeed>& fe
             bulk.Null();
             break;
         case TFieldFeed::TSource::fsConstant:
-            bulk.Text(feed.constant);
+            bulk.Code(feed.constantCode);
             break;
         case TFieldFeed::TSource::fsConverted:
             AppendPhysical(bulk, feed.converted[row]);
@@ -121,7 +149,7 @@ void AppendRow(memtable::TmtbBulkAppend& bulk, const std::vector<TFieldFeed>& fe
             }
             switch (feed.kind) {
             case TmtbPhysicalKind::pkText:
-                bulk.Text(rows.Text(feed.column, row));
+                bulk.Code(feed.codes[rows.TextCode(feed.column, row)]);
                 break;
             case TmtbPhysicalKind::pkDouble:
                 bulk.Double(rows.Double(feed.column, row));
@@ -159,6 +187,10 @@ TCubeLoadSession::~TCubeLoadSession() {
 void TCubeLoadSession::TakeStructure(const TCubeFetchedRows& rows) {
     if (rows.ColumnCount() > kMaxCopiedColumns)
         throw memtable::EMemTableError(std::string(memtable::msg::kTooManyFieldDefs));
+    for (const char* reserved : {kDataBaseAlias, kQueryName})
+        if (const int column = rows.FindColumn(reserved); column >= 0)
+            throw ECubeError(
+                ReservedColumnText(rows.Columns()[static_cast<std::size_t>(column)].name));
     // The old cube goes only now that a database answered.
     m_document.ClearCube();
     TnbmtMemTable& table = m_document.m_main;
@@ -195,7 +227,7 @@ std::optional<TCubeDatabaseError> TCubeLoadSession::Apply(TCubeDatabaseOutcome o
             if (!m_refresh && !m_structureTaken)
                 TakeStructure(rows);
             TnbmtMemTable& table = m_document.m_main;
-            const std::vector<TFieldFeed> feeds =
+            std::vector<TFieldFeed> feeds =
                 PrepareFeeds(table, rows, outcome.database.aliasName, m_queryName);
             m_document.InvalidateSource();
             if (m_refresh)
@@ -204,6 +236,7 @@ std::optional<TCubeDatabaseError> TCubeLoadSession::Apply(TCubeDatabaseOutcome o
             const bool empty = table.StoredRecordCount() == 0;
             memtable::TmtbBulkAppend bulk(table);
             bulk.Reserve(count);
+            ResolveTextCodes(bulk, table, feeds, rows);
             if (empty) {
                 // Into an empty table the reverse order is simply appended.
                 for (std::size_t i = count; i-- > 0;)

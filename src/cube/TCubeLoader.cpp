@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -106,11 +107,16 @@ TCubeFetchedRows TCubeLoader::FetchDatabase(const TCubeLoadJob& job,
         std::vector<TmtbFieldType> types;
         for (const auto& def : rows.Columns())
             types.push_back(def.type);
+        // One value per column, kept from row to row so that texts reuse their storage.
+        std::vector<fb::TFbValue> values(static_cast<std::size_t>(columnCount));
         while (result.Next()) {
             if (progress && progress->IsCancelled())
                 throw TFetchCancelled{};
-            for (int c = 0; c < columnCount; ++c)
-                AppendValue(rows, types[static_cast<std::size_t>(c)], result.Value(c));
+            for (int c = 0; c < columnCount; ++c) {
+                fb::TFbValue& value = values[static_cast<std::size_t>(c)];
+                result.ReadValue(c, value);
+                AppendValue(rows, types[static_cast<std::size_t>(c)], value);
+            }
             rows.EndRow();
             if (rowCounter)
                 rowCounter->fetch_add(1, std::memory_order_relaxed);
@@ -137,6 +143,11 @@ struct TFetchSlot {
 } // namespace
 
 void TCubeLoader::Run(ICubeLoadObserver& observer, TCubeLoadProgress* progress) {
+    // Without a progress object of the caller's, one of our own: an observer that throws
+    // stops the fetches under way through it.
+    TCubeLoadProgress ownProgress;
+    if (!progress)
+        progress = &ownProgress;
     std::vector<std::unique_ptr<TFetchSlot>> slots;
     for (const TCubeSourceDatabase& database : m_job.databases)
         if (database.refreshData) {
@@ -187,11 +198,14 @@ void TCubeLoader::Run(ICubeLoadObserver& observer, TCubeLoadProgress* progress) 
         threads.emplace_back(work);
     struct TJoin {
         std::vector<std::thread>& threads;
+        TCubeLoadProgress& progress;
         ~TJoin() {
+            if (!threads.empty() && std::uncaught_exceptions() > 0)
+                progress.Cancel();
             for (auto& thread : threads)
                 thread.join();
         }
-    } join{threads};
+    } join{threads, *progress};
 
     const int count = static_cast<int>(m_job.databases.size());
     std::size_t slotIndex = 0;

@@ -15,6 +15,8 @@ class TCubeLoadProgress {
 public:
     void Cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
     bool IsCancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
+    // For the next load of whoever reuses the object.
+    void Reset() { m_cancelled.store(false, std::memory_order_relaxed); }
 
 private:
     std::atomic<bool> m_cancelled{false};

@@ -57,9 +57,12 @@ TEST_F(CubeDocumentTest, EngineNeverReadsATableThatChangedUnderIt) {
     table.RemoveAllRecords();
     for (int i = 0; i < 5000; ++i)
         AddSale(table, i % 2 ? "East" : "West", 1);
-    // Someone still holding the engine gets no rows, never the freed ones.
+    // Someone still holding the engine gets no rows, never the freed ones; a definition the
+    // engine has not aggregated yet makes it read the rows again.
+    pivot::TPivotDefinition byColumn = document.Definition();
+    byColumn.MoveField("Region", TPivotArea::pvaColumn, 0);
     try {
-        const auto stale = held.Compute(document.Definition());
+        const auto stale = held.Compute(byColumn);
         EXPECT_LE(stale->Rows().ItemCount(), 1u); // at most the grand total of nothing
     } catch (const pivot::TPivotError&) {
         // equally safe: the fields' columns are gone from the dropped source
