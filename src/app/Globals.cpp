@@ -2,7 +2,8 @@
 
 #include "version/ProgramVersion.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMessageBox>
 
 namespace orv::app {
 
@@ -26,6 +27,15 @@ QString LicenceNoticeText() {
                    "change it under the terms of the <a "
                    "href=\"https://www.gnu.org/licenses/gpl-3.0.html\">GNU GPL</a>, version 3 "
                    "or later.");
+}
+
+} // namespace orv::app
+
+namespace orv::app {
+
+void ShowErrorBox(const QString& message) {
+    QMessageBox::critical(QApplication::activeWindow(), QLatin1String(kProductName), message,
+                          QMessageBox::Ok);
 }
 
 } // namespace orv::app

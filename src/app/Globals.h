@@ -19,6 +19,10 @@ QString VersionLabelText();
 // The maker information lines under the title of the splash and the about box.
 QStringList MakerInformationLines();
 
+// The application's standard error box: an error icon, the message and OK, over the active
+// window. Errors that reach an event handler end here.
+void ShowErrorBox(const QString& message);
+
 // The licence notice of the about box: no warranty, free to share under the GPL (rich text,
 // the licence's name a link to its text).
 QString LicenceNoticeText();

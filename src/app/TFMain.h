@@ -1,28 +1,143 @@
 #pragma once
-// The main window frame: title, menu bar, the close path and the answer to a wake-up from
-// a later copy of the program. The cube workspace and its commands fill it in.
+// The main window: the cube workspace. A menu bar, the pivot grid, the settings panel under
+// it and a status bar; every user command is an action of FActionList, whose one update
+// handler (ActionListUpdate) keeps the enabled states and check marks current.
+
+#include "app/TActionList.h"
+#include "cube/TCubeDocument.h"
+#include "pivot/TPivotDefinition.h"
 
 #include <QMainWindow>
+#include <deque>
+#include <memory>
+#include <vector>
 
-class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+
+namespace orv::config {
+class TApplicationData;
+}
+namespace orv::config::ui {
+class TFQuerySelection;
+class TFRefreshSelection;
+} // namespace orv::config::ui
+namespace orv::pivotgrid {
+class TPivotGrid;
+}
 
 namespace orv::app {
 
+class TApplicationEvents;
+class TCubeLoadThread;
 class TFAbout;
+class TMainStatusBar;
 
-class TFMain : public QMainWindow {
+class TFMain : public QMainWindow, private orv::cube::ICubeDocumentObserver {
     Q_OBJECT
 public:
     static constexpr int kInitialWidth = 800;
     static constexpr int kInitialHeight = 550;
+    static constexpr int kSettingsPanelHeight = 57;
+    static constexpr int kMenuBarHeight = 23;
+    static constexpr int kLogoSize = 41;
+    static constexpr int kLogoRightDistance = 40;
 
-    explicit TFMain(QWidget* parent = nullptr);
+    // `data` is the configuration data module (may be null: no source databases then).
+    explicit TFMain(orv::config::TApplicationData* data = nullptr, QWidget* parent = nullptr);
+    ~TFMain() override;
 
-    // The about box the Help menu opens; created by start-up, owned by its Qt parent.
+    // The dialogs the commands open; created by start-up, owned by their Qt parent.
     void SetAboutBox(TFAbout* about) { FAbout = about; }
+    void SetDBSelection(QDialog* dialog) { FDBSelection = dialog; }
+    void SetQuerySelection(orv::config::ui::TFQuerySelection* dialog) { FQuerySelection = dialog; }
+    void SetRefreshSelection(orv::config::ui::TFRefreshSelection* dialog) {
+        FRefreshSelection = dialog;
+    }
 
-    QAction* ActionFileExit = nullptr; // child
-    QAction* ActionAbout = nullptr;    // child
+    // --- status and title -------------------------------------------------------------
+    void ShowStatus(const QString& text);
+    void ShowProgress(double maximum, double position);
+    void UpdateTitle();
+    QString StatusText() const;
+
+    // --- the cube ---------------------------------------------------------------------
+    orv::cube::TCubeDocument& Document() { return *FDocument; }
+    QString CurrentCubeName() const;
+    bool CubeModified() const;
+    // The cube data table is open and holds at least one row.
+    bool CubeLoaded();
+    // A load runs (its fetching on another thread); the window stays responsive.
+    bool Loading() const { return FLoad != nullptr; }
+    // Stops the running load after the databases already handed over.
+    void CancelLoad();
+
+    // The save question shared by Connect, New Cube and the close question. False: the
+    // caller must stop.
+    bool ConfirmSaveChanges();
+
+    // --- the commands -----------------------------------------------------------------
+    TActionList* ActionList = nullptr; // child
+    TAction* ActionFileNewCube = nullptr;
+    TAction* ActionFileOpenCube = nullptr;
+    TAction* ActionFileSaveCube = nullptr;
+    TAction* ActionFileSaveCubeAs = nullptr;
+    TAction* ActionFileOpenLayout = nullptr;
+    TAction* ActionFileSaveLayout = nullptr;
+    TAction* ActionFilePrint = nullptr;
+    TAction* ActionFilePreview = nullptr;
+    TAction* ActionFilePageSetup = nullptr;
+    TAction* ActionFileCustomize = nullptr;
+    TAction* ActionFileExit = nullptr;
+    TAction* ActionCubeDBSelection = nullptr;
+    TAction* ActionCubeQueryBuilder = nullptr;
+    TAction* ActionCubeDBConnect = nullptr;
+    TAction* ActionCubeRefresh = nullptr;
+    TAction* ActionCubeFieldList = nullptr;
+    TAction* ActionCubeTotalLocationFar = nullptr;
+    TAction* ActionCubeTotalLocationNear = nullptr;
+    TAction* ActionCubeShowColumnTotals = nullptr;
+    TAction* ActionCubeShowRowTotals = nullptr;
+    TAction* ActionCubeShowColumnGrandTotals = nullptr;
+    TAction* ActionCubeShowRowGrandTotals = nullptr;
+    TAction* ActionCubeShowTotalsForSingleValues = nullptr;
+    TAction* ActionCubeShowGrandTotalsForSingleValues = nullptr;
+    TAction* ActionCubeShowColumnFields = nullptr;
+    TAction* ActionCubeShowDataFields = nullptr;
+    TAction* ActionCubeShowFilterFields = nullptr;
+    TAction* ActionCubeShowFilterSeparator = nullptr;
+    TAction* ActionCubeShowRowFields = nullptr;
+    TAction* ActionCustomSummary = nullptr;
+    TAction* ActionCustomTotals = nullptr;
+    TAction* ActionExportExcel = nullptr;
+    TAction* ActionExportText = nullptr;
+    TAction* ActionExportHtml = nullptr;
+    TAction* ActionExportXML = nullptr;
+    TAction* ActionExportChart = nullptr;
+    TAction* ActionHelpCreateSampleDatabases = nullptr;
+    TAction* ActionAbout = nullptr;
+
+    // --- the window's parts -----------------------------------------------------------
+    QMenu* MenuFile = nullptr;                         // child
+    QMenu* MenuCube = nullptr;                         // child
+    QMenu* MenuHelp = nullptr;                         // child
+    QMenu* PopupMenuFormat = nullptr;                  // child
+    orv::pivotgrid::TPivotGrid* DBPivotGrid = nullptr; // child
+    QLabel* ImageLogo = nullptr;                       // child
+    QWidget* pnSettings = nullptr;                     // child
+    QToolButton* SpeedButton1 = nullptr;               // child
+    QComboBox* cbxSortField = nullptr;                 // child
+    QComboBox* cbxSortByField = nullptr;               // child
+    QSpinBox* speTopCount = nullptr;                   // child
+    QCheckBox* cbxTopValuesShowOthers = nullptr;       // child
+    QPushButton* btnConnect = nullptr;                 // child
+    QPushButton* btnFieldList = nullptr;               // child
+    TMainStatusBar* dxStatusBar = nullptr;             // child
 
 public Q_SLOTS:
     // A later copy of the program was started: bring this one to the front.
@@ -32,12 +147,70 @@ protected:
     // Whether the window may close. Exit and the close box both come through here.
     virtual bool FormCloseQuery();
 
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    // Saving belongs to the cube file commands; until they exist a cube cannot be saved.
+    virtual void ActionFileSaveCubeExecute() {}
+
+    // The cube loading of Connect and Refresh Cube; the load goes on in the event loop.
+    void LoadCube(bool refresh);
 
 private:
-    void ActionAboutExecute();
+    void CreateActions();
+    void CreateMenus();
+    void CreateCentralArea();
+    void CreateSettingsPanel(QWidget* parent);
+    void PlaceLogo();
 
+    void ActionListUpdate();
+    void ApplicationEventsIdle();
+    void ApplicationEventsHint(const QString& hint);
+
+    void ActionCubeDBConnectExecute();
+    void ActionCubeRefreshExecute();
+    void ActionCubeFieldListExecute();
+    void ActionCubeDBSelectionExecute();
+    void ActionAboutExecute();
+    void ActionHelpCreateSampleDatabasesExecute();
+    void ViewToggleExecute(TAction& action, bool orv::pivot::TPivotOptions::*option);
+    void TotalsLocationExecute(orv::pivot::TPivotTotalsLocation location);
+    void DBPivotGridContextPopup(const QPoint& position);
+
+    // ICubeDocumentObserver
+    void CubeDataChanged() override;
+    void CubeDefinitionChanged() override;
+    void CubeStateChanged() override;
+    void FinishDataChange();
+    void AttachEngine();
+    void DBPivotGridDefinitionChanged();
+
+    // The running load, on the window's side.
+    struct TLoadRun;
+    void LoadDatabaseArrived(std::shared_ptr<orv::cube::TCubeDatabaseOutcome> outcome);
+    void LoadThreadFinished(bool cancelled);
+    void PumpLoad();
+    void FinishLoad();
+
+    orv::config::TApplicationData* FApplicationData = nullptr;
+    std::unique_ptr<orv::cube::TCubeDocument> FDocument;
+    std::unique_ptr<TLoadRun> FLoad;
+    bool FDataChangeOpen = false;    // a queued FinishDataChange will end the grid's bracket
+    bool FSyncingDefinition = false; // the grid and the document are being made equal
+    bool FCloseAfterLoad = false;
+    orv::config::ui::TFQuerySelection* FQuerySelection = nullptr;
+    orv::config::ui::TFRefreshSelection* FRefreshSelection = nullptr;
+    TApplicationEvents* FApplicationEvents = nullptr; // child
     TFAbout* FAbout = nullptr;
+    QDialog* FDBSelection = nullptr;
+    // The eleven toggles and the view option each one shows and sets.
+    struct TViewToggle {
+        TAction* action;
+        bool orv::pivot::TPivotOptions::*option;
+    };
+    std::vector<TViewToggle> FViewToggles;
+    QString FHint; // the long hint under the pointer; empty when there is none
 };
 
 } // namespace orv::app

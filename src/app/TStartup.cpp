@@ -8,6 +8,9 @@
 #include "app/TSingleInstance.h"
 #include "app/TTerminationSignals.h"
 #include "config/TConfigError.h"
+#include "config/ui/TFDBSelection.h"
+#include "config/ui/TFQuerySelection.h"
+#include "config/ui/TFRefreshSelection.h"
 #include "version/ProgramVersion.h"
 
 #include <QApplication>
@@ -44,11 +47,19 @@ bool TStartup::Start() {
     if (!CreateApplicationData())
         return false;
 
-    FMain = std::make_unique<TFMain>();
-    auto* about = new TFAbout(FMain.get());
-    FMain->SetAboutBox(about);
-    // The database list, field customization, query selection, query workbench and
-    // refresh dialogs follow here, in that order, each owned by the main window.
+    // The main window, then the dialogs once each, owned by it and hidden between uses:
+    // database list, about box, (field customization,) query selection, (query
+    // workbench,) refresh. The configuration dialogs need an open store.
+    FMain = std::make_unique<TFMain>(FApplicationData.get());
+    orv::config::TApplicationData& data = *FApplicationData;
+    const bool storeOpen = data.IsOpen();
+    if (storeOpen)
+        FMain->SetDBSelection(new orv::config::ui::TFDBSelection(data, FMain.get()));
+    FMain->SetAboutBox(new TFAbout(FMain.get()));
+    if (storeOpen) {
+        FMain->SetQuerySelection(new orv::config::ui::TFQuerySelection(data, FMain.get()));
+        FMain->SetRefreshSelection(new orv::config::ui::TFRefreshSelection(data, FMain.get()));
+    }
 
     // The pause runs inside the event loop so the splash keeps being painted. A precise
     // timer, because a coarse one may fire a little early.

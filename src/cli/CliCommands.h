@@ -11,6 +11,8 @@ namespace orv::cli {
 using TArgs = std::vector<std::string>;
 
 int RunCubeCommand(const TArgs& args);
+// "cube build": args begin with "build".
+int RunCubeBuild(const TArgs& args);
 int RunPivotCommand(const TArgs& args);
 int RunSqlCommand(const TArgs& args);
 int RunSamplesCommand(const TArgs& args);

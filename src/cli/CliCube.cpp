@@ -60,6 +60,8 @@ int CubeCopy(const std::string& in, const std::string& out) {
 } // namespace
 
 int RunCubeCommand(const TArgs& args) {
+    if (!args.empty() && args[0] == "build")
+        return RunCubeBuild(args);
     try {
         if (args.size() == 2 && args[0] == "info")
             return CubeInfo(args[1]);
@@ -69,7 +71,9 @@ int RunCubeCommand(const TArgs& args) {
         std::cerr << e.what() << '\n';
         return 1;
     }
-    std::cerr << "Usage:\n  orvalon-cli cube info FILE\n  orvalon-cli cube copy IN OUT\n";
+    std::cerr << "Usage:\n  orvalon-cli cube info FILE\n  orvalon-cli cube copy IN OUT\n"
+                 "  orvalon-cli cube build --query NAME --out CUBE.ovq [--config FILE.dat] "
+                 "[--databases ALIAS,...]\n";
     return 2;
 }
 

@@ -1,14 +1,9 @@
 #include "CliCommands.h"
+#include "cube/TCubeDocument.h"
 #include "pivot/PivotGridText.h"
 #include "pivot/PivotSummary.h"
 #include "pivot/TPivotEngine.h"
 #include "pivot/TPivotError.h"
-
-#ifdef ORV_PIVOT_WITH_MEMTABLE
-#include "memtable/TnbmtMemTable.h"
-#include "memtable/TnbmtMemTableCSVStreamFormat.h"
-#include "pivot/MemTablePivotSource.h"
-#endif
 
 #include <charconv>
 #include <iostream>
@@ -175,22 +170,16 @@ void PlaceFilterFields(TPivotDefinition& definition) {
 } // namespace
 
 int RunPivotCommand(const TArgs& args) {
-#ifndef ORV_PIVOT_WITH_MEMTABLE
-    (void)args;
-    std::cerr << "not available: built without the in-memory table\n";
-    return 2;
-#else
     if (args.empty() || args[0] == "--help") {
         (args.empty() ? std::cerr : std::cout) << PivotUsage;
         return args.empty() ? 2 : 0;
     }
     TCommand command;
     command.cubePath = args[0];
-    memtable::TnbmtMemTable table("mtbMemTableMain");
-    memtable::TnbmtMemTableCSVStreamFormat format;
-    table.LoadThroughFormat(command.cubePath, &format);
-    TPivotEngine engine(MakePivotSource(table));
-    command.definition = TPivotDefinition::FromSource(engine.Source());
+    cube::TCubeDocument document;
+    document.OpenCubeData(command.cubePath);
+    TPivotEngine& engine = document.Engine();
+    command.definition = document.Definition();
     try {
         for (std::size_t i = 1; i < args.size(); ++i) {
             const std::string& option = args[i];
@@ -223,7 +212,6 @@ int RunPivotCommand(const TArgs& args) {
     else
         WritePivotText(std::cout, grid);
     return 0;
-#endif
 }
 
 } // namespace orv::cli

@@ -11,6 +11,8 @@ void PrintUsage(std::ostream& out) {
     out << "Usage:\n"
            "  orvalon-cli cube info FILE\n"
            "  orvalon-cli cube copy IN OUT\n"
+           "  orvalon-cli cube build --query NAME --out CUBE.ovq [--config FILE.dat] "
+           "[--databases ALIAS,...]\n"
            "  orvalon-cli pivot CUBE.ovq --rows F1,F2 --columns F3 --data \"Sum:Amount\" "
            "[options]\n"
            "  orvalon-cli sql format [--dialect 1|3] [--server interbase|firebird]\n"

@@ -90,6 +90,26 @@ void TApplicationData::pFIBDatabasesNewRecord(TConfigCursor& cursor) {
     cursor.SetBoolean("REFRESH_DATA", true);
 }
 
+void TApplicationData::pFIBDatabasesBeforePost(TConfigCursor& cursor) {
+    // Every cube row carries its database's alias, and a refresh replaces a database's rows
+    // by it: an alias must name exactly one database.
+    const QString alias = QString::fromStdString(cursor.AsString("ALIAS_NAME")).trimmed();
+    if (alias.isEmpty())
+        throw EConfigError("Please enter an alias for the database: the rows of a cube are "
+                           "told apart by the alias of the database they came from.");
+    const int field = cursor.FieldIndex("ALIAS_NAME");
+    for (int row = 0; row < cursor.RecordCount(); ++row) {
+        if (row == cursor.CurrentRow())
+            continue;
+        const auto* other = std::get_if<std::string>(&cursor.ValueAt(row, field));
+        if (other &&
+            QString::fromStdString(*other).trimmed().compare(alias, Qt::CaseInsensitive) == 0)
+            throw EConfigError(
+                "The alias \"" + alias.toStdString() +
+                "\" is already used by another database. Please choose another one.");
+    }
+}
+
 void TApplicationData::pFIBQueriesNewRecord(TConfigCursor& cursor) {
     // ID is drawn only when the row is posted, so this reads "<New Query 0>".
     cursor.SetString("NAME", "<New Query " + std::to_string(cursor.AsInteger("ID")) + ">");

@@ -236,6 +236,7 @@ void TApplicationData::EncryptStoredPasswords() {
 void TApplicationData::ConnectCursorHandlers() {
     databases_.OnNewRecord = [this](TConfigCursor& c) { pFIBDatabasesNewRecord(c); };
     queries_.OnNewRecord = [this](TConfigCursor& c) { pFIBQueriesNewRecord(c); };
+    databases_.BeforePost = [this](TConfigCursor& c) { pFIBDatabasesBeforePost(c); };
     params_.OnNewRecord = [this](TConfigCursor& c) { pFIBParamsNewRecord(c); };
     // Master/detail: the parameter rows always belong to the current query.
     queries_.AfterScroll = [this](TConfigCursor&) { ReloadParams(); };

@@ -76,6 +76,7 @@ private:
     void ReloadParams();
 
     void pFIBDatabasesNewRecord(TConfigCursor& cursor);
+    void pFIBDatabasesBeforePost(TConfigCursor& cursor);
     void pFIBQueriesNewRecord(TConfigCursor& cursor);
     void pFIBParamsNewRecord(TConfigCursor& cursor);
 

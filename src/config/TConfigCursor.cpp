@@ -118,7 +118,8 @@ TConfigCursor::TRow TConfigCursor::Decode(const std::vector<TConfigValue>& raw) 
     for (std::size_t i = 0; i < def_.fields.size(); ++i) {
         auto* s = std::get_if<std::string>(&row[i]);
         if (s && def_.fields[i].encrypted && cipher_)
-            *s = cipher_->Decrypt(*s);
+            if (std::optional<std::string> plain = cipher_->TryDecrypt(*s))
+                *s = std::move(*plain);
     }
     return row;
 }
@@ -264,6 +265,20 @@ TConfigCursor::TRow& TConfigCursor::EditRow() {
 
 const TConfigValue& TConfigCursor::Value(const std::string& field) const {
     return ReadRow()[static_cast<std::size_t>(FieldIndex(field))];
+}
+
+bool TConfigCursor::IsUnreadableValue(const TConfigFieldDef& def, const TConfigValue& value) const {
+    // Values this user's key opens are kept in the clear; one still sealed could not be opened.
+    const auto* s = std::get_if<std::string>(&value);
+    return def.encrypted && cipher_ && s && TPasswordCipher::IsEncrypted(*s);
+}
+
+bool TConfigCursor::IsUnreadableAt(int row, int field) const {
+    return IsUnreadableValue(def_.fields.at(static_cast<std::size_t>(field)), ValueAt(row, field));
+}
+
+bool TConfigCursor::IsUnreadable(const std::string& field) const {
+    return !rows_.empty() && IsUnreadableAt(current_, FieldIndex(field));
 }
 
 const TConfigValue& TConfigCursor::ValueAt(int row, int field) const {
@@ -416,6 +431,8 @@ TConfigCursor::TRow TConfigCursor::ReadRowFromDatabase(const TRow& keySource) {
 void TConfigCursor::Post() {
     if (state_ != TCursorState::csEdit && state_ != TCursorState::csInsert)
         return;
+    if (BeforePost)
+        BeforePost(*this);
     const bool inserting = state_ == TCursorState::csInsert;
     const TStatements statements = BuildStatements(def_);
     TRow row = buffer_;
@@ -440,7 +457,8 @@ void TConfigCursor::Post() {
         fb::TFbValue value = ToFb(row[i]);
         if (f.encrypted && cipher_)
             if (const auto* s = std::get_if<std::string>(&value))
-                value = cipher_->Encrypt(*s);
+                if (inserting || !IsUnreadableValue(f, old[i]) || row[i] != old[i])
+                    value = cipher_->Encrypt(*s); // else: unreadable, unchanged, kept as stored
         if (inserting || (f.updated && !f.key))
             write.SetValue(f.name, value);
         if (!inserting && f.key)

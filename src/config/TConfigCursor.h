@@ -106,6 +106,12 @@ public:
 
     // Any row, without moving: for grids.
     const TConfigValue& ValueAt(int row, int field) const;
+    // An encrypted field whose stored value this user's key cannot open (a configuration
+    // copied from another account or machine). Such a value stays in the row as it is stored,
+    // sealed, and posting the row writes it back unchanged, so it is never replaced by an
+    // empty one; only a new value typed by the user replaces it.
+    bool IsUnreadableAt(int row, int field) const;
+    bool IsUnreadable(const std::string& field) const;
 
     // Finds the first row whose fields equal the values (text optionally without regard to
     // letter case) and makes it current; false and no move when there is none.
@@ -121,6 +127,8 @@ public:
     // Handlers, named after the data-set events they stand for.
     std::function<void(TConfigCursor&)> OnNewRecord;
     std::function<void(TConfigCursor&)> AfterOpen;
+    // May refuse the row by throwing; the row then stays in edit or insert mode.
+    std::function<void(TConfigCursor&)> BeforePost;
     std::function<void(TConfigCursor&)> AfterPost;
     std::function<void(TConfigCursor&)> AfterScroll;
     std::function<void(TConfigCursor&)> AfterDelete;
@@ -136,6 +144,7 @@ private:
     void Assign(int field, TConfigValue value);
     TRow ReadRowFromDatabase(const TRow& keySource);
     TRow Decode(const std::vector<TConfigValue>& raw) const;
+    bool IsUnreadableValue(const TConfigFieldDef& def, const TConfigValue& value) const;
     void SetCurrent(int row, bool notify);
     void CheckActive() const;
     template <typename F> void Notify(F&& f);

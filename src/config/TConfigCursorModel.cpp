@@ -43,6 +43,14 @@ QVariant TConfigCursorModel::data(const QModelIndex& index, int role) const {
         text = QString::fromStdString(*s);
     else if (const auto* n = std::get_if<std::int64_t>(&value))
         text = QString::number(*n);
+    // A sealed value this user's key cannot open: say so rather than show its length. The
+    // edit text stays the sealed value, so passing through the cell keeps it as stored.
+    if (column.masked && cursor_.IsUnreadableAt(index.row(), field)) {
+        if (role == Qt::DisplayRole)
+            return tr("(unreadable)");
+        if (role == Qt::ToolTipRole)
+            return tr("Stored with another user's key; type the password again to replace it.");
+    }
     switch (role) {
     case Qt::DisplayRole:
         return column.masked ? QString(text.size(), '*') : text;
@@ -77,22 +85,30 @@ Qt::ItemFlags TConfigCursorModel::flags(const QModelIndex& index) const {
 bool TConfigCursorModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
         return false;
+    if (role != Qt::CheckStateRole && role != Qt::EditRole)
+        return false;
     const std::string field =
         cursor_.Def().fields[static_cast<std::size_t>(FieldOf(index.column()))].name;
+    // An editor passed through without a change hands back the sealed text of a value this
+    // user cannot read; storing it would replace the stored password (cut to the field's
+    // size and sealed again).
+    if (role == Qt::EditRole && cursor_.IsUnreadableAt(index.row(), FieldOf(index.column())) &&
+        value.toString() == data(index, Qt::EditRole).toString())
+        return true;
     try {
         if (cursor_.CurrentRow() != index.row())
             cursor_.MoveTo(index.row());
         cursor_.Edit();
         if (role == Qt::CheckStateRole)
             cursor_.SetBoolean(field, value.value<Qt::CheckState>() == Qt::Checked);
-        else if (role == Qt::EditRole)
-            cursor_.SetString(field, value.toString().toStdString());
         else
-            return false;
-        cursor_.Post();
+            cursor_.SetString(field, value.toString().toStdString());
+        if (postEachEdit_)
+            cursor_.Post();
         return true;
     } catch (const std::exception& e) {
-        cursor_.Cancel();
+        if (postEachEdit_)
+            cursor_.Cancel();
         Q_EMIT postFailed(QString::fromStdString(e.what()));
         return false;
     }

@@ -11,6 +11,10 @@ namespace orv::config {
 // Presents a configuration cursor to Qt views: one row per cursor row, in cursor order, the
 // chosen fields as columns. Editing a cell moves the cursor there, edits, posts and so
 // commits at once; a failed post is cancelled and reported through postFailed.
+//
+// With SetPostEachEdit(false) the edits of a row collect in the cursor's edit buffer, as in
+// a data grid, and are posted when the cursor leaves the row or its owner posts; a refused
+// post is reported and leaves the row in edit mode.
 class TConfigCursorModel : public QAbstractTableModel, private TConfigCursorObserver {
     Q_OBJECT
 public:
@@ -34,6 +38,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     TConfigCursor& Cursor() const { return cursor_; }
+    void SetPostEachEdit(bool post) { postEachEdit_ = post; }
+    bool PostEachEdit() const { return postEachEdit_; }
     int FieldOf(int column) const { return fieldIndexes_.at(static_cast<std::size_t>(column)); }
 
 Q_SIGNALS:
@@ -53,6 +59,7 @@ private:
     TConfigCursor& cursor_;
     std::vector<TColumn> columns_;
     std::vector<int> fieldIndexes_;
+    bool postEachEdit_ = true;
 };
 
 } // namespace orv::config

@@ -83,6 +83,10 @@ std::string TPasswordCipher::Encrypt(const std::string& plain) const {
 }
 
 std::string TPasswordCipher::Decrypt(const std::string& stored) const {
+    return TryDecrypt(stored).value_or(std::string());
+}
+
+std::optional<std::string> TPasswordCipher::TryDecrypt(const std::string& stored) const {
     if (!IsEncrypted(stored))
         return stored;
     const std::string text = stored.substr(std::strlen(kPrefix));
@@ -91,13 +95,13 @@ std::string TPasswordCipher::Decrypt(const std::string& stored) const {
     if (sodium_base642bin(sealed.data(), sealed.size(), text.data(), text.size(), nullptr, &length,
                           nullptr, sodium_base64_VARIANT_ORIGINAL) != 0 ||
         length < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
-        return {};
+        return std::nullopt;
     std::string plain(length - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
                                    sealed.data() + crypto_secretbox_NONCEBYTES,
                                    length - crypto_secretbox_NONCEBYTES, sealed.data(),
                                    reinterpret_cast<const unsigned char*>(key_.data())) != 0)
-        return {};
+        return std::nullopt;
     return plain;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace orv::config {
@@ -16,6 +17,8 @@ public:
     // Plain values (written before encryption existed) come back unchanged; a sealed value that
     // cannot be opened (another user's key, a damaged file) comes back empty.
     std::string Decrypt(const std::string& stored) const;
+    // As Decrypt, but nothing for a sealed value that cannot be opened.
+    std::optional<std::string> TryDecrypt(const std::string& stored) const;
     static bool IsEncrypted(const std::string& stored);
 
     const std::string& KeyFile() const { return keyFile_; }

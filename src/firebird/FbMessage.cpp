@@ -113,6 +113,41 @@ std::vector<TFieldLayout> LayoutOf(Firebird::IMessageMetadata* meta) {
     });
 }
 
+void DecodeValueInto(const TFieldLayout& f, const unsigned char* buffer,
+                     Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
+                     TFbValue& value) {
+    const bool isText = f.type == SQL_TEXT || f.type == SQL_VARYING;
+    if (!isText || Load<short>(buffer + f.nullOffset)) {
+        value = DecodeValue(f, buffer, attachment, transaction);
+        return;
+    }
+    // Text into the string the value already holds: no allocation once it is large enough.
+    const unsigned char* p = buffer + f.offset;
+    const char* bytes = reinterpret_cast<const char*>(p);
+    std::size_t length = f.length;
+    if (f.type == SQL_VARYING) {
+        length = Load<unsigned short>(p);
+        bytes += 2;
+    }
+    std::string* out = std::get_if<std::string>(&value);
+    if (!out)
+        out = &value.emplace<std::string>();
+    out->clear();
+    if ((f.charset & 0xFF) == kOctets) {
+        out->append(bytes, length);
+        return;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            out->push_back(static_cast<char>(b));
+        } else {
+            out->push_back(static_cast<char>(0xC0 | (b >> 6)));
+            out->push_back(static_cast<char>(0x80 | (b & 0x3F)));
+        }
+    }
+}
+
 TFbValue DecodeValue(const TFieldLayout& f, const unsigned char* buffer,
                      Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
     if (Load<short>(buffer + f.nullOffset))

@@ -24,6 +24,10 @@ std::vector<TFieldLayout> LayoutOf(Firebird::IMessageMetadata* meta);
 
 TFbValue DecodeValue(const TFieldLayout& field, const unsigned char* buffer,
                      Firebird::IAttachment* attachment, Firebird::ITransaction* transaction);
+// As DecodeValue, reusing the storage of the value it replaces.
+void DecodeValueInto(const TFieldLayout& field, const unsigned char* buffer,
+                     Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
+                     TFbValue& value);
 
 std::string ReadBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
                      const ISC_QUAD& id);

@@ -298,6 +298,13 @@ TFbValue TFbResultSet::Value(int column) const {
                                state_->transaction);
 }
 
+void TFbResultSet::ReadValue(int column, TFbValue& value) const {
+    if (!state_->onRow)
+        throw TFbError("No current row.");
+    detail::DecodeValueInto(state_->Field(column), state_->row.data(), state_->attachment,
+                            state_->transaction, value);
+}
+
 std::string TFbResultSet::Text(int column) const {
     const TFbValue v = Value(column);
     struct TToText {

@@ -63,7 +63,10 @@ public:
 
     const std::vector<TFbColumn>& Columns() const;
     bool IsNull(int column) const;
-    TFbValue Value(int column) const;     // text and blobs as UTF-8 (binary raw)
+    TFbValue Value(int column) const; // text and blobs as UTF-8 (binary raw)
+    // As Value, into a value that keeps its text storage from row to row: for loops over many
+    // rows.
+    void ReadValue(int column, TFbValue& value) const;
     std::string Text(int column) const;   // any value as text; NULL gives ""
     std::int64_t Int64(int column) const; // integers, scaled integers rounded, booleans 0/1
     double Double(int column) const;

@@ -70,12 +70,26 @@ void TmtbBulkAppend::EndRecord() {
 }
 
 void TmtbBulkAppend::Finish() {
+    Complete(false);
+}
+
+void TmtbBulkAppend::FinishBeforeFirst() {
+    Complete(true);
+}
+
+void TmtbBulkAppend::Complete(bool beforeFirst) {
     if (m_finished)
         return;
     m_finished = true;
     TmtbCommon& store = *m_table.m_store;
     store.CountNewRecords(m_records);
-    store.RowOrder().AppendRange(static_cast<uint32_t>(m_firstRow), m_records);
+    if (beforeFirst) {
+        // Each at position 0: the gap of the row order stays there, so every step is cheap.
+        for (size_t i = 0; i < m_records; ++i)
+            store.RowOrder().Insert(0, static_cast<uint32_t>(m_firstRow + i));
+    } else {
+        store.RowOrder().AppendRange(static_cast<uint32_t>(m_firstRow), m_records);
+    }
     if (m_table.m_autoIncField >= 0) {
         const auto& column = store.Columns()[size_t(m_table.m_autoIncField)];
         for (size_t r = m_firstRow; r < m_firstRow + m_records; ++r)

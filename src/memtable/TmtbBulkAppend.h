@@ -36,8 +36,14 @@ public:
     // Places the records at the end of the row order and rebuilds the indexes (may raise
     // the duplicate-key error). Called by the destructor if not called before.
     void Finish();
+    // Places the records before the first record instead, the last appended first: the
+    // order a run of inserts before the current record leaves when it starts on the first
+    // record (each new record becomes current). Otherwise as Finish.
+    void FinishBeforeFirst();
 
 private:
+    void Complete(bool beforeFirst);
+
     TnbmtMemTable& m_table;
     size_t m_firstRow;
     size_t m_records = 0;

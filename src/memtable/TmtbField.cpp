@@ -26,14 +26,14 @@ TmtbVariant TmtbField::AsVariant() const {
 }
 
 std::string TmtbField::AsString() const {
-    const TmtbVariant v = AsVariant();
-    if (IsNullVariant(v))
+    // From the stored form: decimals keep every digit (a double would round past fifteen),
+    // dates print in their own form.
+    const TmtbVariant physical = m_table->GetPhysicalFieldValue(m_index);
+    if (IsNullVariant(physical))
         return {};
-    if (const auto* s = std::get_if<std::string>(&v))
+    if (const auto* s = std::get_if<std::string>(&physical))
         return *s;
-    // Re-derive the physical value so that decimals and dates print in their own form.
-    return convert::TextFromPhysical(m_type, m_size,
-                                     convert::PhysicalFromVariant(m_type, m_size, v, m_name));
+    return convert::TextFromPhysical(m_type, m_size, physical);
 }
 
 int64_t TmtbField::AsLargeInt() const {

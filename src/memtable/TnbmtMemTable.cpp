@@ -254,9 +254,14 @@ TmtbColumnView TnbmtMemTable::Column(int fieldIndex) {
 }
 
 TmtbVariant TnbmtMemTable::GetFieldValue(int fieldIndex) const {
+    const TmtbField& field = *m_fields[fieldIndex];
+    return convert::PublicFromPhysical(field.DataType(), field.Size(),
+                                       GetPhysicalFieldValue(fieldIndex));
+}
+
+TmtbVariant TnbmtMemTable::GetPhysicalFieldValue(int fieldIndex) const {
     if (!Active())
         return {};
-    const TmtbField& field = *m_fields[fieldIndex];
     TmtbVariant physical;
     if (m_filterRow >= 0)
         physical = m_store->Columns()[fieldIndex].Get(static_cast<uint32_t>(m_filterRow));
@@ -264,7 +269,7 @@ TmtbVariant TnbmtMemTable::GetFieldValue(int fieldIndex) const {
         physical = m_edit->buffer[fieldIndex];
     else if (m_cursor >= 0)
         physical = m_store->Columns()[fieldIndex].Get(StorageIdAt(m_cursor));
-    return convert::PublicFromPhysical(field.DataType(), field.Size(), physical);
+    return physical;
 }
 
 void TnbmtMemTable::SetFieldValue(int fieldIndex, const TmtbVariant& value) {

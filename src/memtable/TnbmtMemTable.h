@@ -199,6 +199,7 @@ private:
 
     // Field access (used by TmtbField)
     TmtbVariant GetFieldValue(int fieldIndex) const;
+    TmtbVariant GetPhysicalFieldValue(int fieldIndex) const;
     void SetFieldValue(int fieldIndex, const TmtbVariant& value);
 
     std::string m_name;

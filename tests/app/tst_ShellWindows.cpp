@@ -202,7 +202,8 @@ private Q_SLOTS:
         QVERIFY(startup.ApplicationData()->IsOpen());
         QVERIFY(startup.Splash() && startup.Splash()->isVisible());
         QVERIFY(startup.MainWindow() && !startup.MainWindow()->isVisible());
-        QCOMPARE(startup.MainWindow()->windowTitle(), QStringLiteral("Orvalon"));
+        QCOMPARE(startup.MainWindow()->windowTitle(),
+                 QStringLiteral("Orvalon [New untitled cube]"));
         // The configuration store is brought up to the version the windows show.
         const QString shown = VersionInLabel(*startup.Splash()->LabelVersion);
         QVERIFY(!shown.isEmpty());

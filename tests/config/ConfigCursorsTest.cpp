@@ -155,6 +155,7 @@ TEST_F(ConfigCursorsTest, LocateQueryByNameIgnoresCaseAndTakesTheFirst) {
 TEST_F(ConfigCursorsTest, PasswordsAreSealedAtRestAndPlainInTheCursor) {
     TConfigCursor& db = data->pFIBDatabases();
     db.Insert();
+    db.SetString("ALIAS_NAME", "North");
     db.SetString("LOGIN_PASSWORD", "masterkey");
     db.Post();
     EXPECT_EQ(db.AsString("LOGIN_PASSWORD"), "masterkey");
@@ -164,6 +165,50 @@ TEST_F(ConfigCursorsTest, PasswordsAreSealedAtRestAndPlainInTheCursor) {
 
     Start();
     EXPECT_EQ(data->pFIBDatabases().AsString("LOGIN_PASSWORD"), "masterkey");
+}
+
+TEST_F(ConfigCursorsTest, AnAliasNamesExactlyOneDatabase) {
+    TConfigCursor& db = data->pFIBDatabases();
+    db.Insert();
+    db.SetString("ALIAS_NAME", "North");
+    db.Post();
+
+    struct TCase {
+        const char* alias;
+        const char* messagePart; // nullptr: accepted
+    };
+    const TCase cases[] = {
+        {"", "Please enter an alias"},
+        {"   ", "Please enter an alias"},
+        {"North", "\"North\" is already used"},
+        {"north ", "\"north\" is already used"},
+        {"South", nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.alias);
+        db.Insert();
+        db.SetString("ALIAS_NAME", c.alias);
+        if (!c.messagePart) {
+            db.Post();
+            continue;
+        }
+        try {
+            db.Post();
+            ADD_FAILURE() << "posted";
+        } catch (const EConfigError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.messagePart), std::string::npos) << e.what();
+        }
+        // Refused: still being inserted, nothing stored.
+        EXPECT_EQ(db.State(), TCursorState::csInsert);
+        db.Cancel();
+    }
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DATABASES"), "2");
+
+    // A row keeps its own alias when other fields change.
+    ASSERT_TRUE(db.Locate({"ALIAS_NAME"}, {std::string("North")}));
+    db.Edit();
+    db.SetString("DATABASE_PATH", "/data/north.fdb");
+    EXPECT_NO_THROW(db.Post());
 }
 
 TEST_F(ConfigCursorsTest, UpgradeSealsPasswordsStoredInTheClear) {

@@ -1,0 +1,66 @@
+#include "CubeTestSupport.h"
+#include "TTempDir.h"
+#include "cube/TCubeDocument.h"
+#include "cube/TCubeLoadRunner.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <gtest/gtest.h>
+
+namespace orv::cube {
+namespace {
+
+// The window's way to load: fetching on another thread, rows into the document through the
+// event loop, signals in list order.
+TEST(CubeLoadRunnerTest, LoadsThroughTheEventLoopAndReportsInListOrder) {
+    int argc = 1;
+    char name[] = "orv_cube_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+
+    orv::test::TTempDir dir{"orvalon-cube-runner"};
+    const std::string a = dir.File("a.fdb"), b = dir.File("b.fdb");
+    test::CreateSourceDatabase(a, "CREATE TABLE SALES (ID INTEGER);"
+                                  "INSERT INTO SALES VALUES (1);"
+                                  "INSERT INTO SALES VALUES (2);");
+    test::CreateSourceDatabase(b, "CREATE TABLE SALES (ID INTEGER);"
+                                  "INSERT INTO SALES VALUES (3);");
+    const TCubeLoadJob job =
+        test::Job("SELECT * FROM SALES ORDER BY ID",
+                  {test::Source(1, dir.File("gone1.fdb"), "G1"), test::Source(2, a, "A"),
+                   test::Source(3, dir.File("gone2.fdb"), "G2"), test::Source(4, b, "B")});
+
+    TCubeDocument document;
+    TCubeLoadRunner runner(document);
+    std::vector<std::string> events;
+    QObject::connect(&runner, &TCubeLoadRunner::LoadStatus,
+                     [&](const QString& text) { events.push_back(text.toStdString()); });
+    QObject::connect(&runner, &TCubeLoadRunner::DatabaseFailed,
+                     [&](const QString&, const QString& alias) {
+                         events.push_back("failed " + alias.toStdString());
+                     });
+    QEventLoop loop;
+    bool cancelled = true;
+    QObject::connect(&runner, &TCubeLoadRunner::LoadFinished, [&](bool wasCancelled) {
+        cancelled = wasCancelled;
+        loop.quit();
+    });
+    ASSERT_TRUE(runner.Start(job));
+    EXPECT_FALSE(runner.Start(job)); // one at a time
+    loop.exec();
+
+    EXPECT_FALSE(cancelled);
+    EXPECT_FALSE(runner.IsRunning());
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"Loading 1 of 4 databases", "failed G1",
+                                        "Loading 2 of 4 databases", "Loading 3 of 4 databases",
+                                        "failed G2", "Loading 4 of 4 databases", "Loading cube"}));
+    EXPECT_EQ(test::TableRows(document.mtbMemTableMain()),
+              (std::vector<std::string>{"3|B|Sales", "2|A|Sales", "1|A|Sales"}));
+    EXPECT_EQ(runner.Summary().databasesLoaded, 2);
+    EXPECT_TRUE(document.CubeModified());
+    EXPECT_EQ(document.Definition().fields.size(), 3u);
+}
+
+} // namespace
+} // namespace orv::cube
