@@ -142,6 +142,7 @@ TPivotCell TPivotResult::Cell(std::size_t rowItem, std::size_t columnItem,
         format = &rowCustomFormats_[row.level][row.customTotal];
     }
     TPivotCell cell;
+    cell.format = format;
     TPivotAccumulator acc;
     if (!Accumulate(row, column, slot, acc))
         return cell;

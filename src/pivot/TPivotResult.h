@@ -63,6 +63,7 @@ struct TPivotHeaderCell {
 struct TPivotCell {
     std::optional<double> value; // empty: no rows, or no value for the summary kind
     std::string text;
+    const TPivotDisplayFormat* format = nullptr; // what `text` is written with; owned by the result
 };
 
 class TPivotResult;
