@@ -177,7 +177,8 @@ void TPivotFlatGrid::BodyLine(std::size_t rowItem, std::vector<TPivotFlatCell>& 
         if (dataFields == 0)
             continue;
         const std::size_t dataField = column % slots_;
-        TPivotCell value = result_->Cell(rowItem, column / slots_, dataField);
+        TPivotCell value = valueTexts_ ? result_->Cell(rowItem, column / slots_, dataField)
+                                       : result_->CellValue(rowItem, column / slots_, dataField);
         cell.dataField = static_cast<int>(dataField);
         cell.value = value.value;
         cell.format = value.format;

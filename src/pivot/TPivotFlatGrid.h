@@ -78,6 +78,9 @@ public:
     static std::shared_ptr<const TPivotResult> ExpandedResult(TPivotEngine& engine,
                                                               const TPivotDefinition& definition);
 
+    // Off: value cells come without their text, for a writer that writes numbers only.
+    void SetValueTexts(bool on) { valueTexts_ = on; }
+
     const TPivotResult* Result() const { return result_; }
     std::size_t HeaderLineCount() const { return result_ ? columnLevels_ + 1 : 0; }
     std::size_t LineCount() const { return result_ ? HeaderLineCount() + rowCount_ : 0; }
@@ -99,6 +102,7 @@ private:
     std::size_t columnLevels_ = 0;
     std::size_t firstRow_ = 0, rowCount_ = 0;
     std::size_t firstColumn_ = 0, columnCount_ = 0;
+    bool valueTexts_ = true;
 };
 
 } // namespace orv::pivot

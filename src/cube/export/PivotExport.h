@@ -47,6 +47,6 @@ void WritePivotText(std::ostream& out, const pivot::TPivotFlatGrid& grid);
 void WritePivotHtml(std::ostream& out, const pivot::TPivotFlatGrid& grid);
 void WritePivotXml(std::ostream& out, const pivot::TPivotFlatGrid& grid);
 // libxlsxwriter writes files by name only. Throws TPivotExportError.
-void WritePivotXlsx(const pivot::TPivotFlatGrid& grid, const std::string& path);
+void WritePivotXlsx(pivot::TPivotFlatGrid grid, const std::string& path);
 
 } // namespace orv::cube

@@ -103,7 +103,8 @@ void SetColumnWidths(lxw_worksheet* sheet, const pivot::TPivotFlatGrid& grid) {
 
 } // namespace
 
-void WritePivotXlsx(const pivot::TPivotFlatGrid& grid, const std::string& path) {
+void WritePivotXlsx(pivot::TPivotFlatGrid grid, const std::string& path) {
+    grid.SetValueTexts(false); // numbers are written as numbers, formatted by the spreadsheet
     if (grid.LineCount() > LXW_ROW_MAX)
         throw TPivotExportError("The pivot has more rows than an Excel worksheet holds (" +
                                 std::to_string(LXW_ROW_MAX) + ").");
