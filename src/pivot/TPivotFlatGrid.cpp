@@ -166,13 +166,16 @@ void TPivotFlatGrid::BodyLine(std::size_t rowItem, std::vector<TPivotFlatCell>& 
         if (header.level == level)
             cell.text = std::move(header.caption);
     }
-    const TPivotItemKind rowKind = rows.Item(rowItem).kind;
+    // An axis without fields has one item for everything: it makes no value a total.
+    const TPivotItemKind rowKind =
+        rows.LevelCount() ? rows.Item(rowItem).kind : TPivotItemKind::pikValue;
     const std::size_t dataFields = result_->DataFieldCount();
     for (std::size_t k = 0; k < columnCount_; ++k) {
         const std::size_t column = firstColumn_ + k;
         TPivotFlatCell& cell = cells[rowLevels_ + k];
         Reset(cell, TPivotFlatCellKind::pfcValue);
-        cell.item = ValueKind(rowKind, columns.Item(column / slots_).kind);
+        cell.item = ValueKind(rowKind, columns.LevelCount() ? columns.Item(column / slots_).kind
+                                                            : TPivotItemKind::pikValue);
         cell.isTotal = IsTotalKind(cell.item);
         if (dataFields == 0)
             continue;

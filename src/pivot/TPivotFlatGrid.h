@@ -38,7 +38,8 @@ enum class TPivotFlatCellKind : std::uint8_t {
 struct TPivotFlatCell {
     TPivotFlatCellKind kind = TPivotFlatCellKind::pfcCorner;
     // Headers: what the header stands for. Values: the grand total when the row or column is
-    // one, else a (custom) total, else "Others", else a plain value.
+    // one, else a (custom) total, else "Others", else a plain value (the single item of an
+    // axis without fields counts as a plain value).
     TPivotItemKind item = TPivotItemKind::pikValue;
     bool isTotal = false;        // a total, custom total or grand total header, or a value of one
     std::string text;            // as displayed
