@@ -1,5 +1,8 @@
 #include "CliCommands.h"
 #include "cube/TCubeDocument.h"
+#ifdef ORV_CLI_WITH_EXPORT
+#include "cube/export/PivotExport.h"
+#endif
 #include "pivot/PivotGridText.h"
 #include "pivot/PivotSummary.h"
 #include "pivot/TPivotEngine.h"
@@ -7,6 +10,7 @@
 
 #include <charconv>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 
 // orvalon-cli pivot: lays out a saved cube for scripts and scheduled reports.
@@ -25,6 +29,12 @@ const char* const PivotUsage =
     "Summaries: Count, Sum, Min, Max, Average, Std Deviance, Std Deviance pop., Variance,\n"
     "Variance Pop. Field names are column names. --sort-by orders descending unless told\n"
     "otherwise, so that --top keeps the largest groups.\n";
+
+const char* const ExportUsage =
+    "Usage: orvalon-cli export CUBE.ovq --format xlsx|txt|html|xml --out FILE\n"
+    "         --rows F1,F2 --columns F3 --data \"Sum:Amount,...\" [pivot options]\n"
+    "Writes the pivot, every group expanded, to FILE as given: an Excel workbook, tab-separated\n"
+    "text, a web page or XML. The pivot options are those of orvalon-cli pivot (without --raw).\n";
 
 class TUsageError : public std::runtime_error {
 public:
@@ -66,7 +76,18 @@ struct TCommand {
     TPivotDefinition definition;
     bool raw = false;
     bool csv = false;
+    bool exporting = false;
+    std::optional<int> exportKind; // TPivotExportKind
+    std::string outPath;
 };
+
+std::optional<int> ExportKindOf(const std::string& format) {
+    const char* const formats[] = {"xlsx", "txt", "html", "xml"}; // by export kind
+    for (int kind = 0; kind < 4; ++kind)
+        if (format == formats[kind])
+            return kind;
+    return std::nullopt;
+}
 
 void Place(TPivotDefinition& definition, const std::string& list, TPivotArea area) {
     int index = 0;
@@ -150,6 +171,12 @@ void ApplyOption(TCommand& command, const std::string& option, const std::string
             else
                 throw TUsageError("Unknown item in --hide: " + item);
         }
+    } else if (option == "--format" && command.exporting) {
+        command.exportKind = ExportKindOf(value);
+        if (!command.exportKind)
+            throw TUsageError("Expected xlsx, txt, html or xml in --format: " + value);
+    } else if (option == "--out" && command.exporting) {
+        command.outPath = value;
     } else if (option == "--format") {
         if (value != "text" && value != "csv")
             throw TUsageError("Expected text or csv in --format: " + value);
@@ -167,14 +194,14 @@ void PlaceFilterFields(TPivotDefinition& definition) {
             definition.MoveField(field.columnName, TPivotArea::pvaFilter, index++);
 }
 
-} // namespace
-
-int RunPivotCommand(const TArgs& args) {
+int RunPivotLayout(const TArgs& args, bool exporting) {
+    const char* const usage = exporting ? ExportUsage : PivotUsage;
     if (args.empty() || args[0] == "--help") {
-        (args.empty() ? std::cerr : std::cout) << PivotUsage;
+        (args.empty() ? std::cerr : std::cout) << usage;
         return args.empty() ? 2 : 0;
     }
     TCommand command;
+    command.exporting = exporting;
     command.cubePath = args[0];
     cube::TCubeDocument document;
     document.OpenCubeData(command.cubePath);
@@ -183,7 +210,7 @@ int RunPivotCommand(const TArgs& args) {
     try {
         for (std::size_t i = 1; i < args.size(); ++i) {
             const std::string& option = args[i];
-            if (option == "--raw") {
+            if (option == "--raw" && !exporting) {
                 command.raw = true;
                 continue;
             }
@@ -193,11 +220,27 @@ int RunPivotCommand(const TArgs& args) {
         }
         if (command.definition.AreaFields(TPivotArea::pvaData).empty())
             throw TUsageError("No data fields: give --data");
+        if (exporting && !command.exportKind)
+            throw TUsageError("No export format: give --format");
+        if (exporting && command.outPath.empty())
+            throw TUsageError("No output file: give --out");
     } catch (const TUsageError& e) {
-        std::cerr << e.what() << '\n' << PivotUsage;
+        std::cerr << e.what() << '\n' << usage;
         return 2;
     }
     PlaceFilterFields(command.definition);
+    if (exporting) {
+#ifdef ORV_CLI_WITH_EXPORT
+        const auto result = TPivotFlatGrid::ExpandedResult(engine, command.definition);
+        cube::WritePivotExport(TPivotFlatGrid(*result),
+                               static_cast<cube::TPivotExportKind>(*command.exportKind),
+                               command.outPath);
+        return 0;
+#else
+        std::cerr << "not available: built without the export writers\n";
+        return 2;
+#endif
+    }
     if (command.raw) {
         // Raw output is for machines: group values too are written without formats, and
         // numbers with "." whatever the locale.
@@ -212,6 +255,16 @@ int RunPivotCommand(const TArgs& args) {
     else
         WritePivotText(std::cout, grid);
     return 0;
+}
+
+} // namespace
+
+int RunPivotCommand(const TArgs& args) {
+    return RunPivotLayout(args, false);
+}
+
+int RunExportCommand(const TArgs& args) {
+    return RunPivotLayout(args, true);
 }
 
 } // namespace orv::cli

@@ -15,6 +15,8 @@ void PrintUsage(std::ostream& out) {
            "[--databases ALIAS,...]\n"
            "  orvalon-cli pivot CUBE.ovq --rows F1,F2 --columns F3 --data \"Sum:Amount\" "
            "[options]\n"
+           "  orvalon-cli export CUBE.ovq --format xlsx|txt|html|xml --out FILE --rows ... "
+           "[options]\n"
            "  orvalon-cli sql format [--dialect 1|3] [--server interbase|firebird]\n"
            "  orvalon-cli samples create [--config FILE.dat] [--folder DIR]\n"
            "  orvalon-cli --version\n";
@@ -38,6 +40,8 @@ int main(int argc, char** argv) {
             return orv::cli::RunCubeCommand(args);
         if (group == "pivot")
             return orv::cli::RunPivotCommand(args);
+        if (group == "export")
+            return orv::cli::RunExportCommand(args);
         if (group == "sql")
             return orv::cli::RunSqlCommand(args);
         if (group == "samples")

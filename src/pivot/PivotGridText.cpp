@@ -9,11 +9,6 @@ namespace orv::pivot {
 
 namespace {
 
-std::string HeaderText(const TPivotAxis& axis, std::size_t item, std::size_t level) {
-    const TPivotHeaderCell cell = axis.HeaderCell(item, level);
-    return cell.level == level ? cell.caption : std::string();
-}
-
 std::size_t DisplayWidth(const std::string& text) {
     // Code points, which is close enough for aligning in a terminal.
     return static_cast<std::size_t>(
@@ -33,46 +28,41 @@ std::string RawNumberText(double value) {
 }
 
 TPivotGridText MakePivotGridText(const TPivotResult& result, bool raw) {
+    const TPivotFlatGrid flat(result);
     TPivotGridText grid;
-    const TPivotAxis& rows = result.Rows();
-    const TPivotAxis& columns = result.Columns();
-    const std::size_t dataFields = result.DataFieldCount();
-    const std::size_t rowLevels = std::max<std::size_t>(1, rows.LevelCount());
-    grid.headerColumns = rowLevels;
-    grid.headerLines = columns.LevelCount() + 1;
-
-    for (std::size_t level = 0; level < columns.LevelCount(); ++level) {
-        std::vector<std::string> line(rowLevels);
-        for (std::size_t c = 0; c < columns.ItemCount(); ++c) {
-            const std::string text = HeaderText(columns, c, level);
-            for (std::size_t d = 0; d < dataFields; ++d)
-                line.push_back(text);
+    grid.headerLines = flat.HeaderLineCount();
+    grid.headerColumns = flat.HeaderColumnCount();
+    std::vector<TPivotFlatCell> cells;
+    for (std::size_t line = 0; line < flat.LineCount(); ++line) {
+        flat.Line(line, cells);
+        std::vector<std::string> texts;
+        texts.reserve(cells.size());
+        for (auto& cell : cells) {
+            if (raw && cell.kind == TPivotFlatCellKind::pfcValue)
+                texts.push_back(cell.value ? RawNumberText(*cell.value) : std::string());
+            else
+                texts.push_back(std::move(cell.text));
         }
-        grid.lines.push_back(std::move(line));
-    }
-    std::vector<std::string> captions(rowLevels);
-    for (std::size_t level = 0; level < rows.LevelCount(); ++level)
-        captions[level] = rows.LevelField(level).DisplayCaption();
-    for (std::size_t c = 0; c < columns.ItemCount(); ++c)
-        for (std::size_t d = 0; d < dataFields; ++d)
-            captions.push_back(result.DataField(d).DisplayCaption());
-    grid.lines.push_back(std::move(captions));
-
-    for (std::size_t r = 0; r < rows.ItemCount(); ++r) {
-        std::vector<std::string> line;
-        for (std::size_t level = 0; level < rowLevels; ++level)
-            line.push_back(rows.LevelCount() ? HeaderText(rows, r, level) : rows.Caption(r));
-        for (std::size_t c = 0; c < columns.ItemCount(); ++c)
-            for (std::size_t d = 0; d < dataFields; ++d) {
-                TPivotCell cell = result.Cell(r, c, d);
-                if (raw)
-                    line.push_back(cell.value ? RawNumberText(*cell.value) : std::string());
-                else
-                    line.push_back(std::move(cell.text));
-            }
-        grid.lines.push_back(std::move(line));
+        grid.lines.push_back(std::move(texts));
     }
     return grid;
+}
+
+void WritePivotTabbed(std::ostream& out, const TPivotFlatGrid& grid) {
+    std::vector<TPivotFlatCell> cells;
+    std::string text;
+    for (std::size_t line = 0; line < grid.LineCount(); ++line) {
+        grid.Line(line, cells);
+        text.clear();
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (i)
+                text += '\t';
+            for (char c : cells[i].text)
+                text += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+        }
+        text += '\n';
+        out << text;
+    }
 }
 
 void WritePivotCsv(std::ostream& out, const TPivotGridText& grid) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pivot/TPivotFlatGrid.h"
 #include "pivot/TPivotResult.h"
 
 #include <iosfwd>
@@ -9,11 +10,8 @@
 // The laid-out grid as plain cells, for the command line, the text exports and tests.
 namespace orv::pivot {
 
-// One line per column level (the data-field captions always last, the row fields' captions
-// before them), then one line per row item: its header cells (one per row level; a group's
-// caption is repeated on every line it spans, cells to the right of a total's or collapsed
-// group's caption are empty), then one cell per column item and data field. `raw` writes
-// values unformatted with "." as decimal point and full precision.
+// The lines of TPivotFlatGrid as texts. `raw` writes values unformatted with "." as decimal
+// point and full precision.
 struct TPivotGridText {
     std::size_t headerLines = 0;
     std::size_t headerColumns = 0; // leading cells of each line that hold row headers
@@ -21,6 +19,10 @@ struct TPivotGridText {
 };
 
 TPivotGridText MakePivotGridText(const TPivotResult& result, bool raw);
+
+// Tab-separated lines, one per line of the grid, texts as displayed; tabs and line breaks
+// inside texts become spaces. Streams: one line is held at a time.
+void WritePivotTabbed(std::ostream& out, const TPivotFlatGrid& grid);
 
 // Shortest text that reads back as the same number, "." as decimal point.
 std::string RawNumberText(double value);

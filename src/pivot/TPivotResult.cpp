@@ -124,8 +124,8 @@ bool TPivotResult::Accumulate(const TPivotAxisItem& row, const TPivotAxisItem& c
     return true;
 }
 
-TPivotCell TPivotResult::Cell(std::size_t rowItem, std::size_t columnItem,
-                              std::size_t dataField) const {
+TPivotCell TPivotResult::MakeCell(std::size_t rowItem, std::size_t columnItem,
+                                  std::size_t dataField, bool withText) const {
     const TPivotAxisItem& row = rows_.items_[rowItem];
     const TPivotAxisItem& column = columns_.items_[columnItem];
     const std::size_t slot = dataSlots_[dataField];
@@ -142,13 +142,14 @@ TPivotCell TPivotResult::Cell(std::size_t rowItem, std::size_t columnItem,
         format = &rowCustomFormats_[row.level][row.customTotal];
     }
     TPivotCell cell;
+    cell.format = format;
     TPivotAccumulator acc;
     if (!Accumulate(row, column, slot, acc))
         return cell;
     if (!cube_->slots[slot].numeric && kind != TPivotSummaryKind::pskCount)
         return cell;
     cell.value = EvaluateSummary(kind, acc, cube_->slots[slot].shift);
-    if (cell.value)
+    if (cell.value && withText)
         cell.text = format->Format(*cell.value, symbols_);
     return cell;
 }

@@ -63,6 +63,7 @@ struct TPivotHeaderCell {
 struct TPivotCell {
     std::optional<double> value; // empty: no rows, or no value for the summary kind
     std::string text;
+    const TPivotDisplayFormat* format = nullptr; // what `text` is written with; owned by the result
 };
 
 class TPivotResult;
@@ -127,10 +128,16 @@ public:
     // Whether the column headers carry the data-field level.
     bool HasDataFieldLevel() const { return dataFields_.size() > 1; }
 
-    TPivotCell Cell(std::size_t rowItem, std::size_t columnItem, std::size_t dataField) const;
+    TPivotCell Cell(std::size_t rowItem, std::size_t columnItem, std::size_t dataField) const {
+        return MakeCell(rowItem, columnItem, dataField, true);
+    }
+    // The cell without its display text (formatting is most of a cell's cost).
+    TPivotCell CellValue(std::size_t rowItem, std::size_t columnItem, std::size_t dataField) const {
+        return MakeCell(rowItem, columnItem, dataField, false);
+    }
     std::optional<double> Value(std::size_t rowItem, std::size_t columnItem,
                                 std::size_t dataField) const {
-        return Cell(rowItem, columnItem, dataField).value;
+        return CellValue(rowItem, columnItem, dataField).value;
     }
     std::string Text(std::size_t rowItem, std::size_t columnItem, std::size_t dataField) const {
         return Cell(rowItem, columnItem, dataField).text;
@@ -144,6 +151,8 @@ private:
     friend class TPivotLayoutBuilder;
     friend class TPivotAxis;
 
+    TPivotCell MakeCell(std::size_t rowItem, std::size_t columnItem, std::size_t dataField,
+                        bool withText) const;
     // Accumulator of a (row item, column item) pair for one data field; false when no row
     // falls into it.
     bool Accumulate(const TPivotAxisItem& row, const TPivotAxisItem& column, std::size_t slot,
