@@ -245,12 +245,11 @@ void TmtbCsvRecordParser::StoreValue(int field, size_t row, std::string_view tex
             if (!escaped && !high && (cut < 0 || text.size() <= size_t(cut))) {
                 code = dict.Intern(text);
             } else {
-                std::string value(text);
-                if (high && !vt::IsValidUtf8(value))
-                    value = vt::Latin1ToUtf8(value);
-                if (escaped)
-                    value = csv::Unescape(value);
-                code = dict.Intern(convert::CutText(plan.type, plan.size, value));
+                std::string value = escaped ? csv::Unescape(text) : std::string(text);
+                // Bytes of 0x80 and above are kept as read: whether the file is UTF-8 or
+                // ISO 8859-1 is known only once all of it was read, and cutting to the field
+                // size counts characters of that encoding (see the load's last step).
+                code = dict.Intern(high ? value : convert::CutText(plan.type, plan.size, value));
             }
         }
         column.CodeData()[at] = code;

@@ -2,19 +2,35 @@
 
 #include "memtable/TmtbCustomStreamFormat.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv::memtable {
 
 struct TmtbCsvRecordPlan;
+class TmtbCsvBuffer;
+class TmtbColumn;
+
+// Where the bytes of a load come from.
+class TmtbCsvByteSource {
+public:
+    virtual ~TmtbCsvByteSource() = default;
+    virtual uint64_t Size() const = 0;
+    // Reads up to `bytes` bytes (fewer only at the end); raises the error the user sees.
+    virtual size_t Read(char* out, size_t bytes) = 0;
+};
 
 // Cube files: a table's field and index definitions, a header line and one line per
-// record, as quoted comma-separated text with CR LF line ends (UTF-8; values that are not
-// valid UTF-8 when read are taken as ISO 8859-1).
+// record, as quoted comma-separated text with CR LF line ends. Files are written in UTF-8;
+// a file read is UTF-8 unless some of its text is not valid UTF-8, and then all of it
+// (names, labels, header and values) is read as ISO 8859-1.
 //
-// Loading splits the records at line boundaries and parses the parts on all cores; values
-// never contain line breaks, so every line is one record.
+// Loading reads the file in chunks (plain reads, no mapping: a file shortened meanwhile
+// gives an error), splits each chunk at line boundaries and parses the parts on all cores;
+// values never contain line breaks, so every line is one record.
 class TnbmtMemTableCSVStreamFormat : public TmtbCustomStreamFormat {
 public:
     std::string_view Version() const override { return "3.00"; }
@@ -31,6 +47,9 @@ public:
     std::string CSVFalseString = "False";
     // Worker threads for loading and saving; 0 means one per core.
     unsigned Threads = 0;
+    // Records are read and parsed this many bytes at a time; only one such chunk (and the
+    // start of the line after it) is in memory at once.
+    size_t ChunkBytes = size_t(32) << 20;
 
     void Save(TnbmtMemTable& table, const std::string& fileName) override;
     void Load(TnbmtMemTable& table, const std::string& fileName) override;
@@ -38,11 +57,24 @@ public:
     void LoadFromMemory(TnbmtMemTable& table, std::string_view bytes);
 
 private:
-    void LoadBody(TnbmtMemTable& table, const char* begin, const char* end);
+    struct TChunkResult {
+        size_t lines = 0;  // record lines of the chunk taken
+        bool stop = false; // the load limit was reached
+    };
+
+    void LoadFrom(TnbmtMemTable& table, TmtbCsvByteSource& source);
+    void LoadBody(TnbmtMemTable& table, TmtbCsvByteSource& source);
     void ReadFieldLine(TnbmtMemTable& table, const std::string& text, long long lineNumber);
     void ReadIndexLine(TnbmtMemTable& table, const std::string& text);
-    void ReadRecords(TnbmtMemTable& table, const TmtbCsvRecordPlan& plan, const char* fileBegin,
-                     const char* begin, const char* end, long long linesBefore);
+    void ReadRecords(TnbmtMemTable& table, const TmtbCsvRecordPlan& plan, TmtbCsvBuffer& buffer,
+                     long long linesBefore);
+    TChunkResult ReadChunk(TnbmtMemTable& table, const TmtbCsvRecordPlan& plan, const char* begin,
+                           const char* end, long long linesBefore, size_t rowsBefore,
+                           const std::function<void(size_t)>& reportBytes);
+    // Decodes and cuts the texts with bytes of 0x80 and above that the load added; returns
+    // whether the file turned out to be ISO 8859-1 (latin1: known to be already).
+    static bool NormaliseTexts(TnbmtMemTable& table, size_t firstRow,
+                               const std::vector<uint32_t>& dictionaryBefore, bool latin1);
 
     char m_fieldDelimiter = ',';
 };
