@@ -488,6 +488,20 @@ void TnbmtMemTableCSVStreamFormat::ReadRecords(TnbmtMemTable& table, const TmtbC
     long long lineBase = linesBefore;
     bool reserved = false;
     const size_t firstRow = store.StorageRows();
+    unsigned threads = Threads ? Threads : std::max(1u, std::thread::hardware_concurrency());
+    threads = table.LoadLimit > 0 ? 1 : std::min<unsigned>(threads, 16);
+    // One parser per thread for the whole load: its dictionaries see every chunk, and are
+    // merged into the columns' once at the end (also after a failure, for the rows kept).
+    std::vector<std::unique_ptr<TmtbCsvRecordParser>> parsers;
+    for (unsigned t = 0; t < threads; ++t)
+        parsers.push_back(std::make_unique<TmtbCsvRecordParser>(plan, store.Columns()));
+    struct TMergeAtEnd {
+        std::vector<std::unique_ptr<TmtbCsvRecordParser>>& parsers;
+        ~TMergeAtEnd() {
+            for (auto& parser : parsers)
+                parser->MergeDictionaries();
+        }
+    } mergeAtEnd{parsers};
     for (;;) {
         buffer.Fill(std::max(std::max<size_t>(ChunkBytes, 1), buffer.Size()));
         if (buffer.Size() == 0)
@@ -506,7 +520,7 @@ void TnbmtMemTableCSVStreamFormat::ReadRecords(TnbmtMemTable& table, const TmtbC
         }
         const uint64_t chunkOffset = buffer.Offset();
         const TChunkResult result = ReadChunk(
-            table, plan, begin, cut, lineBase, store.StorageRows() - firstRow,
+            table, parsers, begin, cut, lineBase, store.StorageRows() - firstRow,
             [&](size_t done) { progress.Report(chunkOffset + done, buffer.TotalSize()); });
         lineBase += static_cast<long long>(result.lines);
         buffer.Consume(size_t(cut - begin));
@@ -527,20 +541,18 @@ void TnbmtMemTableCSVStreamFormat::ReadRecords(TnbmtMemTable& table, const TmtbC
 }
 
 TnbmtMemTableCSVStreamFormat::TChunkResult TnbmtMemTableCSVStreamFormat::ReadChunk(
-    TnbmtMemTable& table, const TmtbCsvRecordPlan& plan, const char* begin, const char* end,
-    long long linesBefore, size_t rowsBefore, const std::function<void(size_t)>& reportBytes) {
+    TnbmtMemTable& table, std::vector<std::unique_ptr<TmtbCsvRecordParser>>& parsers,
+    const char* begin, const char* end, long long linesBefore, size_t rowsBefore,
+    const std::function<void(size_t)>& reportBytes) {
     TChunkResult result;
     TmtbCommon& store = Store(table);
     std::vector<TmtbColumn>& columns = store.Columns();
 
     // Parts split at line ends: a line never holds a line break, so each part is whole
     // records.
-    unsigned threads = Threads ? Threads : std::max(1u, std::thread::hardware_concurrency());
-    threads = std::min<unsigned>(threads, 16);
     const size_t bytes = size_t(end - begin);
-    threads = std::max<size_t>(1, std::min<size_t>(threads, bytes / kMinBytesPerThread));
-    if (table.LoadLimit > 0)
-        threads = 1;
+    const unsigned threads =
+        unsigned(std::max<size_t>(1, std::min<size_t>(parsers.size(), bytes / kMinBytesPerThread)));
     std::vector<const char*> bounds{begin};
     for (unsigned t = 1; t < threads; ++t) {
         const char* b = std::max(bounds.back(), begin + bytes * t / threads);
@@ -578,10 +590,9 @@ TnbmtMemTableCSVStreamFormat::TChunkResult TnbmtMemTableCSVStreamFormat::ReadChu
     const size_t firstRow = store.StorageRows();
     for (auto& column : columns)
         column.ExtendRows(total);
-    std::vector<std::unique_ptr<TmtbCsvRecordParser>> parsers;
     size_t row = firstRow;
     for (size_t p = 0; p < parts; ++p) {
-        parsers.push_back(std::make_unique<TmtbCsvRecordParser>(plan, columns, row, lines[p]));
+        parsers[p]->StartChunk(row, lines[p]);
         row += lines[p];
     }
 
@@ -628,12 +639,11 @@ TnbmtMemTableCSVStreamFormat::TChunkResult TnbmtMemTableCSVStreamFormat::ReadChu
         lineBase += static_cast<long long>(lines[p]);
     }
     size_t remaining = kept;
-    for (size_t p = 0; p < parts && remaining > 0; ++p) {
+    for (size_t p = 0; p < parts; ++p) {
         const size_t rows = std::min(remaining, parsers[p]->RowsDone());
-        parsers[p]->Merge(rows);
+        parsers[p]->FinishChunk(rows);
         remaining -= rows;
     }
-    parsers.clear();
     for (auto& column : columns)
         column.TruncateRows(firstRow + kept);
     store.RowOrder().AppendRange(static_cast<uint32_t>(firstRow), kept);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace orv::memtable {
 
 struct TmtbCsvRecordPlan;
+class TmtbCsvRecordParser;
 class TmtbCsvBuffer;
 class TmtbColumn;
 
@@ -68,9 +70,10 @@ private:
     void ReadIndexLine(TnbmtMemTable& table, const std::string& text);
     void ReadRecords(TnbmtMemTable& table, const TmtbCsvRecordPlan& plan, TmtbCsvBuffer& buffer,
                      long long linesBefore);
-    TChunkResult ReadChunk(TnbmtMemTable& table, const TmtbCsvRecordPlan& plan, const char* begin,
-                           const char* end, long long linesBefore, size_t rowsBefore,
-                           const std::function<void(size_t)>& reportBytes);
+    TChunkResult ReadChunk(TnbmtMemTable& table,
+                           std::vector<std::unique_ptr<TmtbCsvRecordParser>>& parsers,
+                           const char* begin, const char* end, long long linesBefore,
+                           size_t rowsBefore, const std::function<void(size_t)>& reportBytes);
     // Decodes and cuts the texts with bytes of 0x80 and above that the load added; returns
     // whether the file turned out to be ISO 8859-1 (latin1: known to be already).
     static bool NormaliseTexts(TnbmtMemTable& table, size_t firstRow,
