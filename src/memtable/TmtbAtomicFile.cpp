@@ -3,6 +3,7 @@
 #include "memtable/TmtbErrors.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
@@ -53,10 +54,18 @@ TmtbAtomicFile::TmtbAtomicFile(std::string fileName, bool appendToExisting)
     : m_fileName(std::move(fileName)) {
     struct stat target {};
     m_targetExisted = ::stat(m_fileName.c_str(), &target) == 0;
+    // A link keeps pointing at the file it named: the file it leads to is replaced.
+    m_targetName = m_fileName;
+    if (m_targetExisted) {
+        if (char* resolved = ::realpath(m_fileName.c_str(), nullptr)) {
+            m_targetName = resolved;
+            std::free(resolved);
+        }
+    }
     // The temporary file lies beside the target, so that the rename stays on one file
     // system; its name is hidden and tells whose it is.
-    const std::string folder = FolderOf(m_fileName);
-    const std::string base = m_fileName.substr(m_fileName.rfind('/') + 1);
+    const std::string folder = FolderOf(m_targetName);
+    const std::string base = m_targetName.substr(m_targetName.rfind('/') + 1);
     for (int attempt = 0; m_fd < 0; ++attempt) {
         m_tempName = folder + "/." + base + "." + RandomSuffix() + ".tmp";
         m_fd = ::open(m_tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -125,11 +134,11 @@ void TmtbAtomicFile::Commit() {
     m_fd = -1;
     if (::close(fd) != 0)
         Fail("Cannot write file", errno);
-    if (::rename(m_tempName.c_str(), m_fileName.c_str()) != 0)
+    if (::rename(m_tempName.c_str(), m_targetName.c_str()) != 0)
         Fail("Cannot write file", errno);
     m_committed = true;
     // The new name itself reaches the disk with the folder.
-    const int folder = ::open(FolderOf(m_fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::open(FolderOf(m_targetName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         (void)::fsync(folder);
         ::close(folder);

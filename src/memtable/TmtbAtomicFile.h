@@ -29,7 +29,8 @@ private:
     [[noreturn]] void Fail(const char* what, int error);
     void Discard() noexcept;
 
-    std::string m_fileName;
+    std::string m_fileName;   // as given, for messages
+    std::string m_targetName; // the file replaced (links followed)
     std::string m_tempName;
     int m_fd = -1;
     bool m_targetExisted = false;

@@ -105,6 +105,14 @@ TEST_F(CsvFileSafetyTest, FailedSaveKeepsTheEarlierFileAndLeavesNoTemporaryFile)
     loaded.LoadThroughFormat(path, &format);
     EXPECT_EQ(loaded.RecordCount(), 2000);
     EXPECT_EQ(FilesIn(dir.File("")), std::vector<std::string>{"cube.ovq"});
+
+    // Saved through a link, the file it leads to is replaced and the link stays.
+    std::filesystem::create_symlink(path, dir.File("link.ovq"));
+    WriteFile(path, "old");
+    table.SaveThroughFormat(dir.File("link.ovq"), &format);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.ovq")));
+    EXPECT_EQ(ReadFile(path), ReadFile(dir.File("link.ovq")));
+    EXPECT_GT(ReadFile(path).size(), 3u);
 }
 
 TEST_F(CsvFileSafetyTest, FileShortenedWhileLoadingGivesAnErrorAndOneRemovedLoadsWhole) {
