@@ -12,6 +12,8 @@ rows=${*:-10000000}
 here=$(cd "$(dirname "$0")" && pwd)
 dir=${ORV_BENCH_DIR:-/tmp/orvalon-open-bench}
 mkdir -p "$dir"
+# The cube cache of these runs stays in the scratch folder.
+export XDG_CACHE_HOME="$dir/cache"
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 for n in $rows; do
     cube="$dir/cube-$n.ovq"
@@ -19,6 +21,12 @@ for n in $rows; do
     # A first reading puts the file in the page cache, as DuckDB's file will be after its
     # creation: both sides then open from memory.
     cat "$cube" > /dev/null
+    # The first opening parses the file and leaves its binary copy in the cache folder; the
+    # second reads that copy (after checking the file's checksum), as every later opening.
+    rm -rf "$XDG_CACHE_HOME/Orvalon/cubes"
+    echo "first opening:"
+    "$build/bench/pivot/orv_cube_open_bench" open "$cube"
+    echo "reopening:"
     "$build/bench/pivot/orv_cube_open_bench" open "$cube"
     if [ -d "$here/duckdb/node_modules" ]; then
         rm -f "$dir/cube-$n.duckdb"

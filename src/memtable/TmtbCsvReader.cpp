@@ -1,6 +1,7 @@
 // Loading through the CSV stream format.
 #include "memtable/TmtbCommon.h"
 #include "memtable/TmtbConvert.h"
+#include "memtable/TmtbCsvCache.h"
 #include "memtable/TmtbCsvRecordParser.h"
 #include "memtable/TmtbCsvText.h"
 #include "memtable/TmtbErrors.h"
@@ -65,6 +66,7 @@ public:
             throw EMemTableError("Cannot open file \"" + fileName + "\". " + std::strerror(error));
         }
         m_size = static_cast<uint64_t>(st.st_size);
+        m_modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
         // Tells the kernel to read ahead generously.
         (void)::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
@@ -73,6 +75,19 @@ public:
     TFileSource& operator=(const TFileSource&) = delete;
 
     uint64_t Size() const override { return m_size; }
+    int64_t ModifiedNs() const { return m_modifiedNs; }
+    bool AtEnd() const { return m_done == m_size; }
+    // Reading starts again at the beginning, with a content checksum of what is read
+    // when asked for.
+    void Rewind(bool hash) {
+        if (::lseek(m_fd, 0, SEEK_SET) != 0)
+            throw EMemTableError("Cannot read file \"" + m_fileName + "\". " +
+                                 std::strerror(errno));
+        m_done = 0;
+        m_hashing = hash;
+        m_hash = TmtbContentHash();
+    }
+    uint64_t Checksum() const { return m_hash.Value(); }
 
     size_t Read(char* out, size_t bytes) override {
         // Only the bytes the file had when it was opened: a file that grows meanwhile is
@@ -93,6 +108,8 @@ public:
             got += size_t(n);
         }
         m_done += got;
+        if (m_hashing)
+            m_hash.Update(out, got);
         return got;
     }
 
@@ -101,6 +118,9 @@ private:
     int m_fd = -1;
     uint64_t m_size = 0;
     uint64_t m_done = 0;
+    int64_t m_modifiedNs = 0;
+    bool m_hashing = false;
+    TmtbContentHash m_hash;
 };
 
 class TMemorySource : public TmtbCsvByteSource {
@@ -163,7 +183,31 @@ private:
 
 void TnbmtMemTableCSVStreamFormat::Load(TnbmtMemTable& table, const std::string& fileName) {
     TFileSource source(fileName);
+    // Only loads that replace the table entirely are cached, and only large files: small
+    // ones are read quickly anyway.
+    const bool cached = !CacheFolder.empty() && source.Size() >= CacheMinBytes &&
+                        table.LoadLimit <= 0 && (LoadFlags & sfDef) && (LoadFlags & sfData);
+    if (!cached) {
+        LoadFrom(table, source);
+        return;
+    }
+    const std::string cacheFile = CsvCacheFileName(CacheFolder, fileName);
+    TmtbCsvCacheStamp stamp{source.Size(), source.ModifiedNs(), 0, SettingsKey()};
+    if (LoadFromCache(table, cacheFile, source, stamp))
+        return;
+    source.Rewind(true);
+    m_replacedStructure = false;
     LoadFrom(table, source);
+    if (!m_replacedStructure || !source.AtEnd() || Store(table).NeedsSettle())
+        return;
+    stamp.checksum = source.Checksum();
+    try {
+        SaveCache(table, cacheFile, stamp);
+        TrimCsvCacheFolder(CacheFolder, CacheMaxBytes);
+    } catch (const std::exception&) {
+        // A cache that cannot be written (a full disk, no cache folder) only means that the
+        // next load parses the file again.
+    }
 }
 
 void TnbmtMemTableCSVStreamFormat::LoadFromMemory(TnbmtMemTable& table, std::string_view bytes) {
@@ -335,8 +379,10 @@ void TnbmtMemTableCSVStreamFormat::LoadBody(TnbmtMemTable& table, TmtbCsvByteSou
         if (first == "@@FILE VERSION@@")
             continue;
         if (first == "@@TABLEDEF START@@") {
-            if (loadDefs)
+            if (loadDefs) {
                 ClearStructure(table);
+                m_replacedStructure = true;
+            }
         } else if (first == "@@INDEXDEF START@@") {
             inIndexes = true;
             if (loadIndexDefs)

@@ -12,6 +12,7 @@
 namespace orv::memtable {
 
 struct TmtbCsvRecordPlan;
+struct TmtbCsvCacheStamp;
 class TmtbCsvRecordParser;
 class TmtbCsvBuffer;
 class TmtbColumn;
@@ -52,6 +53,16 @@ public:
     // Records are read and parsed this many bytes at a time; only one such chunk (and the
     // start of the line after it) is in memory at once.
     size_t ChunkBytes = size_t(32) << 20;
+    // Binary copies of large loaded cube files go to this folder (empty: none are made or
+    // used) and are read instead of the file while it has the size, modification time and
+    // content checksum it had, and the load the same settings. Made only for loads that
+    // replace the table (definitions read) from files of at least CacheMinBytes; the
+    // least recently used go when the folder holds more than CacheMaxBytes.
+    std::string CacheFolder = DefaultCacheFolder();
+    uint64_t CacheMinBytes = uint64_t(16) << 20;
+    uint64_t CacheMaxBytes = uint64_t(4) << 30;
+    // The user's cache folder for cube files ("Orvalon/cubes" in the generic cache location).
+    static std::string DefaultCacheFolder();
 
     void Save(TnbmtMemTable& table, const std::string& fileName) override;
     void Load(TnbmtMemTable& table, const std::string& fileName) override;
@@ -65,6 +76,13 @@ private:
     };
 
     void LoadFrom(TnbmtMemTable& table, TmtbCsvByteSource& source);
+    uint64_t SettingsKey() const;
+    // False when the cache file is missing, stale or damaged: the source must then be read
+    // again from its start, and replaces the table.
+    bool LoadFromCache(TnbmtMemTable& table, const std::string& cacheFile,
+                       TmtbCsvByteSource& source, const TmtbCsvCacheStamp& stamp);
+    void SaveCache(TnbmtMemTable& table, const std::string& cacheFile,
+                   const TmtbCsvCacheStamp& stamp);
     void LoadBody(TnbmtMemTable& table, TmtbCsvByteSource& source);
     void ReadFieldLine(TnbmtMemTable& table, const std::string& text, long long lineNumber);
     void ReadIndexLine(TnbmtMemTable& table, const std::string& text);
@@ -80,6 +98,7 @@ private:
                                const std::vector<uint32_t>& dictionaryBefore, bool latin1);
 
     char m_fieldDelimiter = ',';
+    bool m_replacedStructure = false; // the last load read definitions
 };
 
 } // namespace orv::memtable

@@ -5,6 +5,7 @@
 #include "memtable/TmtbErrors.h"
 #include "memtable/TnbmtMemTableCSVStreamFormat.h"
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -230,6 +231,93 @@ TEST_F(CsvFileSafetyTest, SingleByteFileIsReadAsOneEncodingThroughout) {
     again.LoadThroughFormat(dir.File("out.ovq"), &format);
     EXPECT_EQ(again.Field(0).FieldName(), "Ann\xC3\xA9\x65");
     EXPECT_EQ(Dump(again), Dump(table));
+}
+
+// What a load gives, fields and indexes included, for comparing two loads.
+std::string Describe(TnbmtMemTable& table) {
+    std::string out;
+    for (int f = 0; f < table.FieldCount(); ++f) {
+        const TmtbField& field = table.Field(f);
+        out += field.FieldName() + "/" + field.DisplayLabel + "/" + std::to_string(field.Size()) +
+               "/" + std::to_string(field.DisplayWidth()) + (field.Visible ? "" : "/INV") + ";";
+    }
+    for (const TmtbIndexDef& def : table.IndexDefs())
+        out += def.name + "=" + def.fields + "/" + std::to_string(def.options) + ";";
+    return out + "\n" + Dump(table);
+}
+
+TEST_F(CsvFileSafetyTest, CacheNeverGivesOtherDataThanTheFile) {
+    namespace fs = std::filesystem;
+    format.CacheFolder = dir.File("cache");
+    format.CacheMinBytes = 0;
+    TnbmtMemTableCSVStreamFormat plain;
+    plain.CacheFolder.clear();
+    const std::string path = dir.File("cube.ovq");
+    const auto loadWith = [&](TnbmtMemTableCSVStreamFormat& f) {
+        TnbmtMemTable table;
+        table.LoadThroughFormat(path, &f);
+        return Describe(table);
+    };
+    const auto cacheFile = [&] {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(format.CacheFolder))
+            files.push_back(entry.path());
+        EXPECT_EQ(files.size(), 1u);
+        return files.empty() ? fs::path() : files[0];
+    };
+
+    TnbmtMemTable source;
+    FillRows(source, 3000);
+    source.Append(); // a record of nulls
+    source.Post();
+    source.Field(2).ReadOnly = true;
+    source.AddIndexDef("ByQuantity", "Quantity", ixDescending);
+    source.SaveThroughFormat(path, &plain);
+    const std::string expected = loadWith(plain);
+    EXPECT_EQ(loadWith(format), expected); // made the cache
+    // Read from the cache (which is marked used), giving the same.
+    fs::last_write_time(cacheFile(), fs::file_time_type::clock::now() - std::chrono::hours(24));
+    const auto before = fs::last_write_time(cacheFile());
+    EXPECT_EQ(loadWith(format), expected);
+    EXPECT_GT(fs::last_write_time(cacheFile()), before);
+
+    struct TCase {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<TCase> cases{
+        // The same size and time: only the content checksum tells.
+        {"content changed in place",
+         [&] {
+             const auto time = fs::last_write_time(path);
+             std::string bytes = ReadFile(path);
+             const size_t at = bytes.find("Customer number 42\"");
+             bytes.replace(at, 18, "Customer number X2");
+             WriteFile(path, bytes);
+             fs::last_write_time(path, time);
+         }},
+        {"file saved anew", [&] { source.SaveThroughFormat(path, &plain); }},
+        {"cache truncated", [&] { fs::resize_file(cacheFile(), fs::file_size(cacheFile()) / 2); }},
+        {"cache values altered",
+         [&] {
+             std::string bytes = ReadFile(cacheFile().string());
+             bytes[bytes.size() / 2] ^= 1;
+             WriteFile(cacheFile().string(), bytes);
+         }},
+        {"cache of another file", [&] { WriteFile(cacheFile().string(), "ORVCUBE1 nonsense"); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        source.Edit();
+        source.Field(0).SetAsString(c.name); // every case has other data
+        source.Post();
+        source.SaveThroughFormat(path, &plain);
+        EXPECT_EQ(loadWith(format), loadWith(plain)); // the cache follows the file
+        c.change();
+        const std::string fromFile = loadWith(plain);
+        EXPECT_EQ(loadWith(format), fromFile);
+        EXPECT_EQ(loadWith(format), fromFile); // and from the cache made anew
+    }
 }
 
 TEST_F(CsvFileSafetyTest, SavingAndLoadingReportEveryWholePercentInOrder) {
