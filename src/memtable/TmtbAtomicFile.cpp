@@ -50,8 +50,8 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 } // namespace
 
-TmtbAtomicFile::TmtbAtomicFile(std::string fileName, bool appendToExisting)
-    : m_fileName(std::move(fileName)) {
+TmtbAtomicFile::TmtbAtomicFile(std::string fileName, bool appendToExisting, bool durable)
+    : m_fileName(std::move(fileName)), m_durable(durable) {
     struct stat target {};
     m_targetExisted = ::stat(m_fileName.c_str(), &target) == 0;
     // A link keeps pointing at the file it named: the file it leads to is replaced.
@@ -128,7 +128,7 @@ void TmtbAtomicFile::Write(std::string_view bytes) {
 }
 
 void TmtbAtomicFile::Commit() {
-    if (::fsync(m_fd) != 0)
+    if (m_durable && ::fsync(m_fd) != 0)
         Fail("Cannot write file", errno);
     const int fd = m_fd;
     m_fd = -1;
@@ -137,6 +137,8 @@ void TmtbAtomicFile::Commit() {
     if (::rename(m_tempName.c_str(), m_targetName.c_str()) != 0)
         Fail("Cannot write file", errno);
     m_committed = true;
+    if (!m_durable)
+        return;
     // The new name itself reaches the disk with the folder.
     const int folder = ::open(FolderOf(m_targetName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {

@@ -14,8 +14,11 @@ namespace orv::memtable {
 // of that name was left as it was.
 class TmtbAtomicFile {
 public:
-    // appendToExisting: the new file starts as a copy of the existing one.
-    explicit TmtbAtomicFile(std::string fileName, bool appendToExisting = false);
+    // appendToExisting: the new file starts as a copy of the existing one. durable: Commit
+    // waits until the contents are on the disk (not needed for files that can be made
+    // again, such as caches, which check their own contents).
+    explicit TmtbAtomicFile(std::string fileName, bool appendToExisting = false,
+                            bool durable = true);
     ~TmtbAtomicFile();
     TmtbAtomicFile(const TmtbAtomicFile&) = delete;
     TmtbAtomicFile& operator=(const TmtbAtomicFile&) = delete;
@@ -35,6 +38,7 @@ private:
     int m_fd = -1;
     bool m_targetExisted = false;
     bool m_committed = false;
+    bool m_durable = true;
 };
 
 } // namespace orv::memtable

@@ -301,7 +301,7 @@ bool TnbmtMemTableCSVStreamFormat::LoadFromCache(TnbmtMemTable& table, const std
         table.Open();
         TmtbCommon& store = Store(table);
         const uint64_t rows = in.Get<uint64_t>();
-        if (rows > (uint64_t(1) << 32))
+        if (rows > (uint64_t(1) << 32) || rows > cacheSize) // every row takes a byte at least
             throw ECacheDamaged{};
         std::vector<TmtbColumn>& columns = store.Columns();
         uint64_t done = stamp.size;
@@ -391,7 +391,7 @@ bool TnbmtMemTableCSVStreamFormat::LoadFromCache(TnbmtMemTable& table, const std
 void TnbmtMemTableCSVStreamFormat::SaveCache(TnbmtMemTable& table, const std::string& cacheFile,
                                              const TmtbCsvCacheStamp& stamp) {
     std::filesystem::create_directories(std::filesystem::path(cacheFile).parent_path());
-    TmtbAtomicFile file(cacheFile);
+    TmtbAtomicFile file(cacheFile, false, false);
     TCacheWriter out(file);
     out.Bytes(kMagic, 8);
     out.Put(stamp.size);
