@@ -63,6 +63,7 @@ int Load(const std::string& file, unsigned threads) {
     TnbmtMemTable table("mtbMemTableMain");
     TnbmtMemTableCSVStreamFormat format;
     format.Threads = threads;
+    format.CacheFolder.clear(); // the parser is measured, not the cube cache
     const auto start = Clock::now();
     table.LoadThroughFormat(file, &format);
     const double load = Seconds(start);

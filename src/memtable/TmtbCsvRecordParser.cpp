@@ -62,20 +62,32 @@ int CutChars(TmtbFieldType type, int size) {
 } // namespace
 
 TmtbCsvRecordParser::TmtbCsvRecordParser(const TmtbCsvRecordPlan& plan,
-                                         std::vector<TmtbColumn>& columns, size_t firstRow,
-                                         size_t rows)
-    : m_plan(plan), m_columns(columns), m_firstRow(firstRow), m_rows(rows) {
+                                         std::vector<TmtbColumn>& columns)
+    : m_plan(plan), m_columns(columns) {
     const size_t fieldCount = plan.fields.size();
     m_dictionaries.resize(fieldCount);
     m_nulls.resize(fieldCount);
     m_pending.resize(fieldCount);
     m_seen.assign(fieldCount, 0);
-    for (size_t f = 0; f < fieldCount; ++f) {
-        auto& bits = m_nulls[f];
+    for (size_t f = 0; f < fieldCount; ++f)
+        m_anyDefault = m_anyDefault || plan.fields[f].hasDefault;
+}
+
+void TmtbCsvRecordParser::StartChunk(size_t firstRow, size_t rows) {
+    m_firstRow = firstRow;
+    m_rows = rows;
+    m_rowsDone = 0;
+    m_failed = false;
+    m_error.clear();
+    for (auto& bits : m_nulls) {
         bits.assign((rows + 63) / 64, ~uint64_t(0));
         if ((rows & 63) != 0)
             bits.back() = (uint64_t(1) << (rows & 63)) - 1;
-        m_anyDefault = m_anyDefault || plan.fields[f].hasDefault;
+    }
+    // The previous chunk's bytes are gone.
+    for (auto& pending : m_pending) {
+        pending.last = {};
+        pending.lastRow = SIZE_MAX;
     }
 }
 
@@ -246,13 +258,11 @@ void TmtbCsvRecordParser::StoreValue(int field, size_t row, std::string_view tex
             if (!escaped && !high && (cut < 0 || text.size() <= size_t(cut))) {
                 code = dict.Intern(text);
             } else {
-                std::string value(text);
-                if (high && !vt::IsValidUtf8(value)) // written by an older program
-                    value =
-                        QString::fromLatin1(value.data(), qsizetype(value.size())).toStdString();
-                if (escaped)
-                    value = csv::Unescape(value);
-                code = dict.Intern(convert::CutText(plan.type, plan.size, value));
+                std::string value = escaped ? csv::Unescape(text) : std::string(text);
+                // Bytes of 0x80 and above are kept as read: whether the file is UTF-8 or
+                // ISO 8859-1 is known only once all of it was read, and cutting to the field
+                // size counts characters of that encoding (see the load's last step).
+                code = dict.Intern(high ? value : convert::CutText(plan.type, plan.size, value));
             }
         }
         column.CodeData()[at] = code;
@@ -320,22 +330,11 @@ void TmtbCsvRecordParser::StoreValue(int field, size_t row, std::string_view tex
     m_nulls[static_cast<size_t>(field)][row >> 6] &= ~(uint64_t(1) << (row & 63));
 }
 
-void TmtbCsvRecordParser::Merge(size_t rows) {
+void TmtbCsvRecordParser::FinishChunk(size_t rows) {
+    if (rows > 0)
+        m_keptRanges.emplace_back(m_firstRow, m_firstRow + rows);
     for (size_t f = 0; f < m_columns.size(); ++f) {
         TmtbColumn& column = m_columns[f];
-        if (column.Kind() == pkText && m_dictionaries[f].Size() > 0) {
-            if (column.Dictionary().Size() == 0) {
-                column.MutableDictionary() = std::move(m_dictionaries[f]);
-            } else {
-                std::vector<uint32_t> remap(m_dictionaries[f].Size());
-                for (uint32_t c = 0; c < remap.size(); ++c)
-                    remap[c] = column.MutableDictionary().Intern(m_dictionaries[f].Text(c));
-                uint32_t* codes = column.CodeData() + m_firstRow;
-                for (size_t r = 0; r < rows; ++r)
-                    codes[r] = remap[codes[r]];
-            }
-            m_dictionaries[f] = TmtbDictionary();
-        }
         const auto& bits = m_nulls[f];
         for (size_t w = 0; w < bits.size() && w * 64 < rows; ++w) {
             uint64_t word = bits[w];
@@ -347,8 +346,28 @@ void TmtbCsvRecordParser::Merge(size_t rows) {
                 column.SetNull(m_firstRow + w * 64 + size_t(bit));
             }
         }
-        m_nulls[f] = {};
     }
+}
+
+void TmtbCsvRecordParser::MergeDictionaries() {
+    for (size_t f = 0; f < m_columns.size(); ++f) {
+        TmtbColumn& column = m_columns[f];
+        if (column.Kind() != pkText || m_dictionaries[f].Size() == 0)
+            continue;
+        if (column.Dictionary().Size() == 0) {
+            column.MutableDictionary() = std::move(m_dictionaries[f]);
+        } else {
+            std::vector<uint32_t> remap(m_dictionaries[f].Size());
+            for (uint32_t c = 0; c < remap.size(); ++c)
+                remap[c] = column.MutableDictionary().Intern(m_dictionaries[f].Text(c));
+            uint32_t* codes = column.CodeData();
+            for (const auto& [from, to] : m_keptRanges)
+                for (size_t r = std::min(from, column.Rows()); r < std::min(to, column.Rows()); ++r)
+                    codes[r] = remap[codes[r]];
+        }
+        m_dictionaries[f] = TmtbDictionary();
+    }
+    m_keptRanges.clear();
 }
 
 } // namespace orv::memtable

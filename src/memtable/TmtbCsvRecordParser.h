@@ -28,14 +28,17 @@ struct TmtbCsvRecordPlan {
     std::vector<TField> fields; // per table field
 };
 
-// Parses the record lines of one part of a file into rows [firstRow, firstRow + rows) of
-// the columns. Texts get codes of the part's own dictionaries and null marks go to the
-// part's own bitmaps; Merge() moves both into the columns, so parts can run in parallel.
+// Parses the record lines of one part of each chunk of a file into rows of the columns.
+// Texts get codes of the parser's own dictionaries, kept from chunk to chunk, and null
+// marks go to the parser's own bitmap; FinishChunk() moves the null marks into the
+// columns and MergeDictionaries(), once at the end, turns the codes into the columns' own.
+// Parsers of one load can so run in parallel, each on its own part.
 class TmtbCsvRecordParser {
 public:
-    TmtbCsvRecordParser(const TmtbCsvRecordPlan& plan, std::vector<TmtbColumn>& columns,
-                        size_t firstRow, size_t rows);
+    TmtbCsvRecordParser(const TmtbCsvRecordPlan& plan, std::vector<TmtbColumn>& columns);
 
+    // The next part: rows [firstRow, firstRow + rows) of the columns.
+    void StartChunk(size_t firstRow, size_t rows);
     // Parses up to the part's row count. Stops at the first value that does not convert:
     // RowsDone() is then the number of complete rows and Error() the message.
     // tick, when given, is called now and then on the calling thread (progress reports).
@@ -45,8 +48,11 @@ public:
     bool Failed() const { return m_failed; }
     const std::string& Error() const { return m_error; }
 
-    // Moves texts and null marks of the first `rows` rows into the columns.
-    void Merge(size_t rows);
+    // Keeps the first `rows` rows of the part: their null marks go to the columns.
+    void FinishChunk(size_t rows);
+    // Codes of every kept row become codes of the columns' dictionaries. Parsers merge in
+    // order; the first one hands its dictionaries over when the columns have none yet.
+    void MergeDictionaries();
 
 private:
     void ParseLine(const char* p, const char* end, size_t row);
@@ -56,8 +62,9 @@ private:
 
     const TmtbCsvRecordPlan& m_plan;
     std::vector<TmtbColumn>& m_columns;
-    size_t m_firstRow;
-    size_t m_rows;
+    size_t m_firstRow = 0;
+    size_t m_rows = 0;
+    std::vector<std::pair<size_t, size_t>> m_keptRanges; // rows coded by this parser
     size_t m_rowsDone = 0;
     bool m_failed = false;
     std::string m_error;

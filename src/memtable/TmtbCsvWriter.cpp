@@ -1,4 +1,5 @@
 // Saving through the CSV stream format.
+#include "memtable/TmtbAtomicFile.h"
 #include "memtable/TmtbCommon.h"
 #include "memtable/TmtbCsvText.h"
 #include "memtable/TmtbErrors.h"
@@ -6,10 +7,6 @@
 #include "memtable/TnbmtMemTableCSVStreamFormat.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -22,14 +19,6 @@ using enum TmtbPhysicalKind;
 namespace vt = valuetext;
 
 constexpr size_t kRowsPerBatch = 1 << 15;
-
-struct TFileCloser {
-    void operator()(std::FILE* f) const {
-        if (f)
-            std::fclose(f);
-    }
-};
-using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
 
 // One written field: its column and, for text and bytes, every dictionary entry already in
 // its final (escaped or encoded, quoted) form, so that rows only copy bytes.
@@ -175,19 +164,14 @@ int SizeWritten(const TmtbField& field) {
     }
 }
 
-[[noreturn]] void ThrowFileError(const char* what, const std::string& fileName, int error) {
-    throw EMemTableError(std::string(what) + " \"" + fileName + "\". " + std::strerror(error));
-}
-
 } // namespace
 
 void TnbmtMemTableCSVStreamFormat::Save(TnbmtMemTable& table, const std::string& fileName) {
     if (SaveFlags & sfDeltas)
         throw EMemTableError(std::string(msg::kDeltasBinaryOnly));
-    const bool append = (SaveFlags & sfAppend) && std::filesystem::exists(fileName);
-    TFilePtr file(std::fopen(fileName.c_str(), append ? "ab" : "wb"));
-    if (!file)
-        ThrowFileError("Cannot create file", fileName, errno);
+    // Written beside the target and renamed over it when complete: a failed save leaves
+    // the earlier file as it was.
+    TmtbAtomicFile file(fileName, SaveFlags & sfAppend);
 
     bool wasFiltered = false;
     BeginSave(table, SaveFlags & sfFiltered, wasFiltered);
@@ -257,11 +241,7 @@ void TnbmtMemTableCSVStreamFormat::Save(TnbmtMemTable& table, const std::string&
                 out += CSVRecordDelimiter;
             endLine();
         }
-        const auto write = [&](std::string_view text) {
-            if (!text.empty() &&
-                std::fwrite(text.data(), 1, text.size(), file.get()) != text.size())
-                ThrowFileError("Cannot write file", fileName, errno);
-        };
+        const auto write = [&](std::string_view text) { file.Write(text); };
         write(out);
 
         if (SaveFlags & sfData) {
@@ -292,13 +272,9 @@ void TnbmtMemTableCSVStreamFormat::Save(TnbmtMemTable& table, const std::string&
             std::vector<std::string> buffers(threads);
             std::vector<std::string_view> texts(threads);
             const uint32_t* idData = identity ? nullptr : ids.data();
-            int lastPercent = -1;
+            TProgressSteps progress(table, TmtbProgressCode::mtpcSave);
             for (size_t start = 0; start < count; start += kRowsPerBatch * threads) {
-                const int percent = static_cast<int>(start * 100 / count);
-                if (percent != lastPercent) {
-                    Progress(table, percent, TmtbProgressCode::mtpcSave);
-                    lastPercent = percent;
-                }
+                progress.Report(start, count);
                 std::vector<std::jthread> workers;
                 for (unsigned t = 1; t < threads; ++t) {
                     const size_t b = start + t * kRowsPerBatch;
@@ -316,9 +292,9 @@ void TnbmtMemTableCSVStreamFormat::Save(TnbmtMemTable& table, const std::string&
                 for (unsigned t = 0; t <= workers.size(); ++t)
                     write(texts[t]);
             }
+            progress.Report(count, count);
         }
-        if (std::fflush(file.get()) != 0)
-            ThrowFileError("Cannot write file", fileName, errno);
+        file.Commit();
     } catch (...) {
         EndSave(table, wasFiltered);
         throw;

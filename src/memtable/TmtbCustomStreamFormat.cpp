@@ -2,6 +2,7 @@
 
 #include "memtable/TmtbCommon.h"
 #include "memtable/TmtbErrors.h"
+#include "memtable/TmtbIndex.h"
 
 #include <exception>
 
@@ -121,6 +122,26 @@ bool TmtbCustomStreamFormat::RecordsInCurrentOrder(TnbmtMemTable& table, bool ap
             ids.push_back(id);
     }
     return false;
+}
+
+void TmtbCustomStreamFormat::RecodeStructure(
+    TnbmtMemTable& table, const std::function<std::string(std::string_view)>& recode) {
+    for (TmtbFieldDef& def : table.m_fieldDefs)
+        def.name = recode(def.name);
+    for (auto& field : table.m_fields) {
+        field->m_name = recode(field->m_name);
+        field->DisplayLabel = recode(field->DisplayLabel);
+        field->EditMask = recode(field->EditMask);
+        field->DefaultExpression = recode(field->DefaultExpression);
+    }
+    const auto recodeIndex = [&](TmtbIndexDef& def) {
+        def.name = recode(def.name);
+        def.fields = recode(def.fields);
+    };
+    for (TmtbIndexDef& def : table.m_indexDefs)
+        recodeIndex(def);
+    for (auto& index : table.m_indexes)
+        recodeIndex(index->def);
 }
 
 void TmtbCustomStreamFormat::NoteAutoIncMax(TnbmtMemTable& table, int64_t value) {

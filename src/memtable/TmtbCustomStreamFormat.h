@@ -2,7 +2,9 @@
 
 #include "memtable/TnbmtMemTable.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +61,28 @@ protected:
     static void Progress(TnbmtMemTable& table, int percent, TmtbProgressCode code) {
         table.Progress(percent, code);
     }
+    // Intermediate progress of a load or save: every whole percent between 0 and 100 is
+    // reported once and in order, however the work advances (one big step fills in the
+    // percentages it passed). Begin and end (0 and 100) belong to BeginLoad/EndLoad and
+    // BeginSave/EndSave.
+    class TProgressSteps {
+    public:
+        TProgressSteps(TnbmtMemTable& table, TmtbProgressCode code)
+            : m_table(table), m_code(code) {}
+        void Report(unsigned long long done, unsigned long long total) {
+            if (total == 0)
+                return;
+            const int percent = static_cast<int>(
+                std::min<unsigned long long>(99, done >= total ? 99 : done * 100 / total));
+            while (m_last < percent)
+                Progress(m_table, ++m_last, m_code);
+        }
+
+    private:
+        TnbmtMemTable& m_table;
+        TmtbProgressCode m_code;
+        int m_last = 0;
+    };
     static void ClearStructure(TnbmtMemTable& table);
     static TmtbField& AddLoadedField(TnbmtMemTable& table, const TmtbFieldDef& def);
     // Storage ids of the records in the order of the current index (settled first). Returns
@@ -66,6 +90,11 @@ protected:
     static bool RecordsInCurrentOrder(TnbmtMemTable& table, bool applyFilter,
                                       std::vector<uint32_t>& ids);
     static void NoteAutoIncMax(TnbmtMemTable& table, int64_t value);
+    // Applies recode to every name and text of the structure (field names, display labels,
+    // edit masks, default expressions, index definitions): a load that learns late that its
+    // file is not UTF-8 decodes them again, as it does the values.
+    static void RecodeStructure(TnbmtMemTable& table,
+                                const std::function<std::string(std::string_view)>& recode);
     static void ResetAutoInc(TnbmtMemTable& table) { table.ResetAutoInc(); }
     static int AutoIncField(const TnbmtMemTable& table) { return table.m_autoIncField; }
 };

@@ -9,6 +9,7 @@
 namespace orv::memtable {
 
 class TnbmtMemTable;
+class TmtbCustomStreamFormat;
 
 // One field of an open table: its display properties and typed access to the value of the
 // current record (the edit buffer while editing or inserting). Owned by its table; a
@@ -63,6 +64,7 @@ public:
 
 private:
     friend class TnbmtMemTable;
+    friend class TmtbCustomStreamFormat; // renames fields when a load recodes their names
 
     TnbmtMemTable* m_table;
     std::string m_name;

@@ -2,19 +2,38 @@
 
 #include "memtable/TmtbCustomStreamFormat.h"
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv::memtable {
 
 struct TmtbCsvRecordPlan;
+struct TmtbCsvCacheStamp;
+class TmtbCsvRecordParser;
+class TmtbCsvBuffer;
+class TmtbColumn;
+
+// Where the bytes of a load come from.
+class TmtbCsvByteSource {
+public:
+    virtual ~TmtbCsvByteSource() = default;
+    virtual uint64_t Size() const = 0;
+    // Reads up to `bytes` bytes (fewer only at the end); raises the error the user sees.
+    virtual size_t Read(char* out, size_t bytes) = 0;
+};
 
 // Cube files: a table's field and index definitions, a header line and one line per
-// record, as quoted comma-separated text with CR LF line ends (UTF-8; values that are not
-// valid UTF-8 when read are taken as ISO 8859-1).
+// record, as quoted comma-separated text with CR LF line ends. Files are written in UTF-8;
+// a file read is UTF-8 unless some of its text is not valid UTF-8, and then all of it
+// (names, labels, header and values) is read as ISO 8859-1.
 //
-// Loading splits the records at line boundaries and parses the parts on all cores; values
-// never contain line breaks, so every line is one record.
+// Loading reads the file in chunks (plain reads, no mapping: a file shortened meanwhile
+// gives an error), splits each chunk at line boundaries and parses the parts on all cores;
+// values never contain line breaks, so every line is one record.
 class TnbmtMemTableCSVStreamFormat : public TmtbCustomStreamFormat {
 public:
     std::string_view Version() const override { return "3.00"; }
@@ -31,6 +50,19 @@ public:
     std::string CSVFalseString = "False";
     // Worker threads for loading and saving; 0 means one per core.
     unsigned Threads = 0;
+    // Records are read and parsed this many bytes at a time; only one such chunk (and the
+    // start of the line after it) is in memory at once.
+    size_t ChunkBytes = size_t(32) << 20;
+    // Binary copies of large loaded cube files go to this folder (empty: none are made or
+    // used) and are read instead of the file while it has the size, modification time and
+    // content checksum it had, and the load the same settings. Made only for loads that
+    // replace the table (definitions read) from files of at least CacheMinBytes; the
+    // least recently used go when the folder holds more than CacheMaxBytes.
+    std::string CacheFolder = DefaultCacheFolder();
+    uint64_t CacheMinBytes = uint64_t(16) << 20;
+    uint64_t CacheMaxBytes = uint64_t(4) << 30;
+    // The user's cache folder for cube files ("Orvalon/cubes" in the generic cache location).
+    static std::string DefaultCacheFolder();
 
     void Save(TnbmtMemTable& table, const std::string& fileName) override;
     void Load(TnbmtMemTable& table, const std::string& fileName) override;
@@ -38,13 +70,35 @@ public:
     void LoadFromMemory(TnbmtMemTable& table, std::string_view bytes);
 
 private:
-    void LoadBody(TnbmtMemTable& table, const char* begin, const char* end);
+    struct TChunkResult {
+        size_t lines = 0;  // record lines of the chunk taken
+        bool stop = false; // the load limit was reached
+    };
+
+    void LoadFrom(TnbmtMemTable& table, TmtbCsvByteSource& source);
+    uint64_t SettingsKey() const;
+    // False when the cache file is missing, stale or damaged: the source must then be read
+    // again from its start, and replaces the table.
+    bool LoadFromCache(TnbmtMemTable& table, const std::string& cacheFile,
+                       TmtbCsvByteSource& source, const TmtbCsvCacheStamp& stamp);
+    void SaveCache(TnbmtMemTable& table, const std::string& cacheFile,
+                   const TmtbCsvCacheStamp& stamp);
+    void LoadBody(TnbmtMemTable& table, TmtbCsvByteSource& source);
     void ReadFieldLine(TnbmtMemTable& table, const std::string& text, long long lineNumber);
     void ReadIndexLine(TnbmtMemTable& table, const std::string& text);
-    void ReadRecords(TnbmtMemTable& table, const TmtbCsvRecordPlan& plan, const char* fileBegin,
-                     const char* begin, const char* end, long long linesBefore);
+    void ReadRecords(TnbmtMemTable& table, const TmtbCsvRecordPlan& plan, TmtbCsvBuffer& buffer,
+                     long long linesBefore);
+    TChunkResult ReadChunk(TnbmtMemTable& table,
+                           std::vector<std::unique_ptr<TmtbCsvRecordParser>>& parsers,
+                           const char* begin, const char* end, long long linesBefore,
+                           size_t rowsBefore, const std::function<void(size_t)>& reportBytes);
+    // Decodes and cuts the texts with bytes of 0x80 and above that the load added; returns
+    // whether the file turned out to be ISO 8859-1 (latin1: known to be already).
+    static bool NormaliseTexts(TnbmtMemTable& table, size_t firstRow,
+                               const std::vector<uint32_t>& dictionaryBefore, bool latin1);
 
     char m_fieldDelimiter = ',';
+    bool m_replacedStructure = false; // the last load read definitions
 };
 
 } // namespace orv::memtable

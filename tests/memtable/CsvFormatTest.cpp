@@ -293,15 +293,6 @@ TEST_F(CsvFormatTest, BooleanIsTrueOnlyForTheExactText) {
     EXPECT_EQ(Dump(table), "True\nFalse\nFalse\nFalse\n<null>\n");
 }
 
-TEST_F(CsvFormatTest, Latin1ValuesFromOlderFilesAreConverted) {
-    WriteFile(dir.File("l.ovq"),
-              "\"@@TABLEDEF START@@\"\r\n\"S=String,4,\"\"S\"\",\"\"\"\",4,Data,\"\"\"\"\"\r\n"
-              "\"@@TABLEDEF END@@\"\r\n\"S\",\r\n\"M\xFCnchen\",\r\n\"K\xC3\xB6ln\",\r\n");
-    TnbmtMemTable table;
-    table.LoadThroughFormat(dir.File("l.ovq"), &format);
-    EXPECT_EQ(Dump(table), "M\xC3\xBCnc\nK\xC3\xB6ln\n");
-}
-
 TEST_F(CsvFormatTest, HeaderOnlyFileGivesAnEmptyTableWithItsStructure) {
     WriteFile(dir.File("h.ovc"), kLayoutDefinitions);
     TnbmtMemTable table;

@@ -1,0 +1,142 @@
+// Reopening a saved cube and computing its first pivots, as a user does after Open Cube:
+// the cube file is loaded through the CSV stream format and the three pivots of the pivot
+// benchmark are computed once each. duckdb/open.mjs times DuckDB opening its own database
+// file of the same rows and running the same queries (run_open_bench.sh runs both).
+//
+//   orv_cube_open_bench save ROWS FILE    write the synthetic cube (not timed)
+//   orv_cube_open_bench open FILE         time load, each pivot, peak memory
+//
+// Each run is its own process, so that the peak memory belongs to this opening alone.
+#include "SyntheticCube.h"
+#include "memtable/TnbmtMemTable.h"
+#include "memtable/TnbmtMemTableCSVStreamFormat.h"
+#include "pivot/MemTablePivotSource.h"
+#include "pivot/TPivotEngine.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+using namespace orv::pivot;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// VmRSS or VmHWM (peak) of this process in bytes.
+std::size_t StatusBytes(const std::string& which) {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == which) {
+            std::size_t kb = 0;
+            status >> kb;
+            return kb * 1024;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+std::size_t TableBytes(orv::memtable::TnbmtMemTable& table) {
+    std::size_t bytes = 0;
+    for (int i = 0; i < table.FieldCount(); ++i) {
+        const auto view = table.Column(i);
+        bytes += view.codes.size_bytes() + view.int32s.size_bytes() + view.int64s.size_bytes() +
+                 view.doubles.size_bytes() + view.bools.size_bytes() + view.nullWords.size_bytes();
+        if (view.dictionary)
+            bytes += view.dictionary->MemoryBytes();
+    }
+    return bytes;
+}
+
+double LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double load = 0;
+    in >> load;
+    return load;
+}
+
+int Open(const std::string& file) {
+    const std::size_t before = StatusBytes("VmRSS:");
+    orv::memtable::TnbmtMemTable table("mtbMemTableMain");
+    orv::memtable::TnbmtMemTableCSVStreamFormat format;
+    auto start = Clock::now();
+    table.LoadThroughFormat(file, &format);
+    const double load = Seconds(start);
+    const std::size_t peak = StatusBytes("VmHWM:");
+    const std::size_t tableBytes = TableBytes(table);
+
+    start = Clock::now();
+    const TPivotSource source = MakePivotSource(table);
+    TPivotEngine engine(source, TPivotNumberSymbols{});
+    double pivots[3];
+
+    TPivotDefinition d = TPivotDefinition::FromSource(source);
+    d.MoveField("Region", TPivotArea::pvaRow, 0);
+    d.MoveField("Country", TPivotArea::pvaRow, 1);
+    d.MoveField("Year", TPivotArea::pvaColumn, 0);
+    d.MoveField("Amount", TPivotArea::pvaData, 0);
+    auto step = Clock::now();
+    const double first = engine.Compute(d)->Value(0, 0, 0).value_or(0);
+    pivots[0] = Seconds(step);
+
+    d = TPivotDefinition::FromSource(source);
+    d.MoveField("Customer", TPivotArea::pvaRow, 0);
+    d.MoveField("Year", TPivotArea::pvaColumn, 0);
+    d.MoveField("Amount", TPivotArea::pvaData, 0);
+    d.MoveField("Quantity", TPivotArea::pvaData, 1);
+    d.FindField("Quantity")->summaryKind = TPivotSummaryKind::pskAverage;
+    step = Clock::now();
+    engine.Compute(d);
+    pivots[1] = Seconds(step);
+
+    d = TPivotDefinition::FromSource(source);
+    d.MoveField("Region", TPivotArea::pvaRow, 0);
+    d.MoveField("Product", TPivotArea::pvaRow, 1);
+    d.MoveField("Amount", TPivotArea::pvaData, 0);
+    TPivotField& product = *d.FindField("Product");
+    product.sortBySummaryField = "Amount";
+    product.sortOrder = TPivotSortOrder::psoDescending;
+    product.topValueCount = 10;
+    product.showOthers = true;
+    step = Clock::now();
+    engine.Compute(d);
+    pivots[2] = Seconds(step);
+    const double total = load + Seconds(start);
+
+    std::printf("orvalon open  rows=%d load=%.3f s pivots=%.3f+%.3f+%.3f s total=%.3f s "
+                "table=%.1f MB peak while opening=%.1f MB (%.2f x table, %.1f MB before) "
+                "first=%.2f load average %.2f\n",
+                table.RecordCount(), load, pivots[0], pivots[1], pivots[2], total,
+                double(tableBytes) / 1e6, double(peak) / 1e6,
+                double(peak - before) / double(tableBytes), double(before) / 1e6, first,
+                LoadAverage());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    try {
+        if (mode == "save" && argc == 4) {
+            orv::bench::WriteSyntheticCube(argv[3], std::stoul(argv[2]));
+            return 0;
+        }
+        if (mode == "open" && argc == 3)
+            return Open(argv[2]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    std::fprintf(stderr, "usage: orv_cube_open_bench save ROWS FILE | open FILE\n");
+    return 2;
+}

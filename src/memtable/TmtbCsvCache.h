@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orv::memtable {
+
+// A content checksum of a byte stream fed in pieces of any size (the same bytes give the
+// same value however they are cut).
+class TmtbContentHash {
+public:
+    void Update(const char* data, size_t size);
+    uint64_t Value() const;
+
+private:
+    void Mix(uint64_t word);
+
+    uint64_t m_hash = 0x9E3779B97F4A7C15ull;
+    uint64_t m_length = 0;
+    unsigned char m_tail[8] = {};
+    size_t m_tailSize = 0;
+};
+
+// What a cache file is checked against: the cube file's size, modification time and
+// content checksum, and the format settings that decide how it is read.
+struct TmtbCsvCacheStamp {
+    uint64_t size = 0;
+    int64_t modifiedNs = 0;
+    uint64_t checksum = 0;
+    uint64_t settings = 0;
+};
+
+// Where the cache file of a cube file lies: one file per cube file path in the folder.
+std::string CsvCacheFileName(const std::string& folder, const std::string& cubeFile);
+// Removes the least recently used cache files until the folder holds at most maxBytes.
+void TrimCsvCacheFolder(const std::string& folder, uint64_t maxBytes);
+
+} // namespace orv::memtable
