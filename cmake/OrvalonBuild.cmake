@@ -8,7 +8,7 @@ if(ORV_WERROR)
     target_compile_options(orv_build_settings INTERFACE -Werror)
 endif()
 target_compile_definitions(orv_build_settings INTERFACE
-    QT_DISABLE_DEPRECATED_UP_TO=0x060400
+    QT_DISABLE_DEPRECATED_BEFORE=0x060400
     QT_NO_KEYWORDS)
 if(ORV_SANITIZE)
     # The sanitizer build is the checking build: assertions stay on in it.
