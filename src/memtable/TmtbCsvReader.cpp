@@ -8,6 +8,7 @@
 #include "memtable/TmtbValueText.h"
 #include "memtable/TnbmtMemTableCSVStreamFormat.h"
 
+#include <QString>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -23,6 +24,11 @@
 namespace orv::memtable {
 
 namespace {
+
+// Files of older programs were written in ISO 8859-1; inside, text is UTF-8.
+std::string Latin1Text(std::string_view text) {
+    return QString::fromLatin1(text.data(), qsizetype(text.size())).toStdString();
+}
 
 constexpr size_t kMinBytesPerThread = 1 << 20;
 constexpr size_t kProgressBytes = 256 << 10;
@@ -365,7 +371,7 @@ void TnbmtMemTableCSVStreamFormat::LoadBody(TnbmtMemTable& table, TmtbCsvByteSou
         latin1 = latin1 || !valuetext::IsValidUtf8(line);
     }
     const auto decode = [latin1](std::string_view text) {
-        return latin1 ? valuetext::Latin1ToUtf8(text) : std::string(text);
+        return latin1 ? Latin1Text(text) : std::string(text);
     };
 
     // Definitions, then the header line.
@@ -468,7 +474,7 @@ void TnbmtMemTableCSVStreamFormat::LoadBody(TnbmtMemTable& table, TmtbCsvByteSou
     // The records read stay, also after a failure, so their texts are decoded either way.
     const bool recoded = NormaliseTexts(table, firstRow, dictionaryBefore, latin1);
     if (recoded && !latin1 && prologueHigh)
-        RecodeStructure(table, [](std::string_view text) { return valuetext::Latin1ToUtf8(text); });
+        RecodeStructure(table, [](std::string_view text) { return Latin1Text(text); });
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -505,7 +511,7 @@ bool TnbmtMemTableCSVStreamFormat::NormaliseTexts(TnbmtMemTable& table, size_t f
             if (!HasHighByte(text))
                 continue;
             const std::string decoded =
-                convert::CutText(def.type, def.size, latin1 ? valuetext::Latin1ToUtf8(text) : text);
+                convert::CutText(def.type, def.size, latin1 ? Latin1Text(text) : text);
             if (decoded == text)
                 continue;
             if (remap.empty()) {
