@@ -69,7 +69,9 @@ char DigitAt(const TDecimal& dec, int index) {
     return index >= 0 && index < static_cast<int>(dec.digits.size()) ? dec.digits[index] : '0';
 }
 
-std::vector<std::string> SplitSections(std::string_view pattern) {
+} // namespace
+
+std::vector<std::string> SplitDisplayFormatSections(std::string_view pattern) {
     std::vector<std::string> sections(1);
     char quote = 0;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -92,12 +94,10 @@ std::vector<std::string> SplitSections(std::string_view pattern) {
     return sections;
 }
 
-} // namespace
-
 TPivotDisplayFormat::TPivotDisplayFormat(std::string_view pattern) : pattern_(pattern) {
     if (pattern.empty())
         return;
-    for (const auto& text : SplitSections(pattern))
+    for (const auto& text : SplitDisplayFormatSections(pattern))
         sections_.push_back(ParseSection(text));
     if (sections_.size() > 3)
         sections_.resize(3);

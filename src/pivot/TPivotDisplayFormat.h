@@ -72,4 +72,8 @@ private:
     std::vector<TSection> sections_;
 };
 
+// The sections of a pattern, split at the semicolons that stand outside quotes and escapes;
+// each keeps its quotes and escapes.
+std::vector<std::string> SplitDisplayFormatSections(std::string_view pattern);
+
 } // namespace orv::pivot

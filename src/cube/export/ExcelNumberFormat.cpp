@@ -1,5 +1,7 @@
 #include "cube/export/ExcelNumberFormat.h"
 
+#include "pivot/TPivotDisplayFormat.h"
+
 #include <vector>
 
 namespace orv::cube {
@@ -9,29 +11,6 @@ namespace {
 // Characters the spreadsheet shows as they stand outside quotes.
 bool IsPlainLiteral(char c) {
     return std::string_view("$-+/():!^&'~{}<>= ").find(c) != std::string_view::npos;
-}
-
-std::vector<std::string> SplitSections(std::string_view pattern) {
-    std::vector<std::string> sections(1);
-    char quote = 0;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '\\' && i + 1 < pattern.size()) {
-            sections.back() += c;
-            sections.back() += pattern[++i];
-            continue;
-        } else if (c == ';') {
-            sections.emplace_back();
-            continue;
-        }
-        sections.back() += c;
-    }
-    return sections;
 }
 
 class TSectionWriter {
@@ -144,7 +123,7 @@ std::string ConvertSection(std::string_view text) {
 std::string ExcelNumberFormat(std::string_view pattern) {
     if (pattern.empty())
         return "General";
-    auto sections = SplitSections(pattern);
+    auto sections = pivot::SplitDisplayFormatSections(pattern);
     if (sections.size() > 3)
         sections.resize(3);
     if (sections[0].empty())

@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
-#include <regex>
+#include <cctype>
 
 namespace orv::qb::ui::test {
 
@@ -70,8 +70,16 @@ TQBListItem& TCanvasFixture::Row(const std::string& key, const std::string& fiel
 }
 
 std::string TCanvasFixture::Sql() {
-    std::string sql = FParser.GetSQL();
-    sql = std::regex_replace(sql, std::regex("\\s+"), " ");
+    // Whitespace runs (line breaks, indentation) become one blank: tests compare the words.
+    std::string sql;
+    for (const char c : FParser.GetSQL()) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!sql.empty() && sql.back() != ' ')
+                sql += ' ';
+        } else {
+            sql += c;
+        }
+    }
     while (!sql.empty() && sql.back() == ' ')
         sql.pop_back();
     return sql;
