@@ -88,14 +88,10 @@ test)
     run_tests build-test "build" || status=1
     configure_and_build build-asan -DORV_BUILD_GUI=ON -DORV_BUILD_TESTS=ON -DORV_BUILD_BENCH=OFF \
         -DORV_BUILD_DEMOS=OFF -DORV_SANITIZE=ON
-    # LeakSanitizer's exit check now and then crashes in its own tracer ("Tracer caught
-    # signal 11") while the embedded Firebird engine unloads; a test that fails so is run once
-    # more. A real fault fails both times.
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
         LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        run_tests build-asan "AddressSanitizer/UBSan build (assertions on)" \
-        --repeat until-pass:2 || status=1
+        run_tests build-asan "AddressSanitizer/UBSan build (assertions on)" || status=1
     # The package is built from the tested build: installed, started once, removed again.
     set +e
     "$root/scripts/package-check.sh" "$root/build-test" 2>&1 | tee build-test/package-check.log
