@@ -2,7 +2,10 @@
 
 #include "config/TApplicationData.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,6 +62,22 @@ TParamsPane MakeParamsPane(TApplicationData& data, bool withUpdate, QWidget* par
     }
     layout->addWidget(pane.navigator);
     return pane;
+}
+
+TOkCancelRow MakeOkCancelRow(QDialog* dialog) {
+    TOkCancelRow row;
+    row.layout = new QHBoxLayout;
+    row.layout->addStretch(1);
+    row.ok = new QPushButton(QDialog::tr("&Ok"), dialog);
+    row.ok->setObjectName(QStringLiteral("btnOk"));
+    row.ok->setDefault(true);
+    row.cancel = new QPushButton(QDialog::tr("&Cancel"), dialog);
+    row.cancel->setObjectName(QStringLiteral("btnCancel"));
+    QObject::connect(row.ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(row.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    row.layout->addWidget(row.ok);
+    row.layout->addWidget(row.cancel);
+    return row;
 }
 
 } // namespace orv::config::ui

@@ -5,6 +5,10 @@
 #include "config/ui/TConfigGrid.h"
 #include "config/ui/TConfigNavigator.h"
 
+class QDialog;
+class QHBoxLayout;
+class QPushButton;
+
 namespace orv::config {
 class TApplicationData;
 }
@@ -25,5 +29,14 @@ struct TParamsPane {
 // navigator's refresh button, which brings the rows in line with the query's SQL text
 // ("Update Params List") before reading them again.
 TParamsPane MakeParamsPane(TApplicationData& data, bool withUpdate, QWidget* parent);
+
+struct TOkCancelRow {
+    QHBoxLayout* layout = nullptr; // for the caller to add to its own layout
+    QPushButton* ok = nullptr;     // owned by the dialog
+    QPushButton* cancel = nullptr;
+};
+
+// "&Ok" (the default button, accepts) and "&Cancel" (rejects), right-aligned.
+TOkCancelRow MakeOkCancelRow(QDialog* dialog);
 
 } // namespace orv::config::ui

@@ -52,18 +52,10 @@ TFQuerySelection::TFQuerySelection(TApplicationData& data, QWidget* parent)
     SplitterLower->setSizes({kHeight - 93 - 50, 93});
     layout->addWidget(SplitterLower, 1);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    btnOk = new QPushButton(tr("&Ok"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(tr("&Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    bottom->addWidget(btnOk);
-    bottom->addWidget(btnCancel);
-    layout->addLayout(bottom);
+    const TOkCancelRow buttons = MakeOkCancelRow(this);
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
+    layout->addLayout(buttons.layout);
 }
 
 void TFQuerySelection::showEvent(QShowEvent* event) {

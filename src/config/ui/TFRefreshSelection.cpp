@@ -32,18 +32,10 @@ TFRefreshSelection::TFRefreshSelection(TApplicationData& data, QWidget* parent) 
     Splitter->setSizes({kWidth - 12 - 225, 225});
     layout->addWidget(Splitter, 1);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    btnOk = new QPushButton(tr("&Ok"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(tr("&Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    bottom->addWidget(btnOk);
-    bottom->addWidget(btnCancel);
-    layout->addLayout(bottom);
+    const TOkCancelRow buttons = MakeOkCancelRow(this);
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
+    layout->addLayout(buttons.layout);
 }
 
 void TFRefreshSelection::showEvent(QShowEvent* event) {
