@@ -55,10 +55,9 @@ configure_and_build() { # build-dir, cmake arguments...
     cmake --build "$dir" --parallel "$(nproc)"
 }
 
-run_tests() { # build-dir, label for the summary, extra ctest arguments...
-    local dir=$1 label=$2 log
-    shift 2
-    log="$dir/ctest.log"
+run_tests() { # build-dir, log name, label for the summary, extra ctest arguments...
+    local dir=$1 log="$1/$2" label=$3
+    shift 3
     set +e
     QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure --no-tests=error \
         --parallel "$(nproc)" --timeout 900 "$@" 2>&1 | tee "$log"
@@ -85,17 +84,19 @@ test)
     status=0
     configure_and_build build-test -DORV_BUILD_GUI=ON -DORV_BUILD_TESTS=ON -DORV_BUILD_BENCH=OFF \
         -DORV_BUILD_DEMOS=OFF -DORV_SANITIZE=OFF
-    run_tests build-test "build" || status=1
+    run_tests build-test ctest.log "build" || status=1
     configure_and_build build-asan -DORV_BUILD_GUI=ON -DORV_BUILD_TESTS=ON -DORV_BUILD_BENCH=OFF \
         -DORV_BUILD_DEMOS=OFF -DORV_SANITIZE=ON
     # One embedded Firebird test passes and then makes LeakSanitizer's exit check crash in its
-    # own tracer ("Tracer caught signal 11"), but only when ctest runs it; it still runs in the
-    # normal build above. The cause is not found yet.
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-        LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
-        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        run_tests build-asan "AddressSanitizer/UBSan build (assertions on)" \
-        -E '^FbEmbeddedTest[.]ErrorsCarryFirebirdsOwnMessage$' || status=1
+    # own tracer ("Tracer caught signal 11"), but only when ctest runs it. It runs on its own
+    # with address and undefined-behaviour checks but without the leak check.
+    lone='^FbEmbeddedTest[.]ErrorsCarryFirebirdsOwnMessage$'
+    export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 run_tests build-asan ctest.log \
+        "AddressSanitizer/UBSan build (assertions on)" -E "$lone" || status=1
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 run_tests build-asan ctest-no-leak-check.log \
+        "AddressSanitizer/UBSan build, one test without the leak check" -R "$lone" || status=1
     # The package is built from the tested build: installed, started once, removed again.
     set +e
     "$root/scripts/package-check.sh" "$root/build-test" 2>&1 | tee build-test/package-check.log
