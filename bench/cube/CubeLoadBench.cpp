@@ -8,15 +8,21 @@
 // run:
 //   1. a bare fetch loop over "SELECT * FROM FACTS" (rows fetched, values not read);
 //   2. the same query loaded into a cube (fetch, decode, then into the table);
-//   3. that database N times (default 10, each under an alias of its own) loaded one by one
+//   3. the same load run for a window (TCubeLoadRunner, fetching on its own thread): the
+//      longest time the event loop went without answering a 5 ms timer;
+//   4. that database N times (default 10, each under an alias of its own) loaded one by one
 //      and with the concurrent fetch of the program's setting (4 at a time).
 
 #include "cube/TCubeDocument.h"
+#include "cube/TCubeLoadRunner.h"
 #include "firebird/FbProcess.h"
 #include "firebird/TFbAttachment.h"
 #include "firebird/TFbStatement.h"
 #include "firebird/TFbTransaction.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -110,6 +116,32 @@ double Load(const cube::TCubeLoadJob& job, std::size_t& rows) {
     return seconds;
 }
 
+// The longest gap between two turns of the event loop while a window's load runs, in seconds.
+double LongestStall(const cube::TCubeLoadJob& job, double& seconds) {
+    cube::TCubeDocument document;
+    cube::TCubeLoadRunner runner(document);
+    QEventLoop loop;
+    QObject::connect(&runner, &cube::TCubeLoadRunner::LoadFinished, &loop, &QEventLoop::quit);
+    QTimer ticker;
+    ticker.setInterval(5);
+    auto last = Clock::now();
+    double longest = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+        last = now;
+    });
+    const auto start = Clock::now();
+    ticker.start();
+    last = Clock::now();
+    runner.Start(job);
+    loop.exec();
+    seconds = SecondsSince(start);
+    // The turn that ended the load counts too.
+    longest = std::max(longest, SecondsSince(last));
+    return longest;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -120,6 +152,7 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
+    QCoreApplication application(argc, argv);
     const std::string server = argv[1], password = argv[2];
     long rows = 1'000'000;
     int copies = 10;
@@ -153,6 +186,11 @@ int main(int argc, char** argv) {
         std::printf("bare fetch loop   %8ld rows  %6.2f s\n", fetched, bare);
         std::printf("load into cube    %8zu rows  %6.2f s  (%.2fx the bare fetch)\n", loaded, load,
                     load / bare);
+
+        double runnerSeconds = 0;
+        const double stall = LongestStall(Job(database, password, 1, 1), runnerSeconds);
+        std::printf("load for a window %8zu rows  %6.2f s  longest event-loop stall %.0f ms\n",
+                    loaded, runnerSeconds, stall * 1000);
 
         const double serial = Load(Job(database, password, copies, 1), loaded);
         std::printf("%d databases one by one   %9zu rows  %6.2f s\n", copies, loaded, serial);

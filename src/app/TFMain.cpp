@@ -4,10 +4,10 @@
 #include "app/Globals.h"
 #include "app/TApplicationEvents.h"
 #include "app/TFAbout.h"
-#include "app/TFMainLoadRun.h"
 #include "app/TMainStatusBar.h"
 #include "config/SampleDatabases.h"
 #include "config/TApplicationData.h"
+#include "cube/TCubeLoadRunner.h"
 #include "pivotgrid/TPivotFieldListWindow.h"
 #include "pivotgrid/TPivotGrid.h"
 

@@ -27,6 +27,9 @@ namespace orv::config::ui {
 class TFQuerySelection;
 class TFRefreshSelection;
 } // namespace orv::config::ui
+namespace orv::cube {
+class TCubeLoadRunner;
+}
 namespace orv::pivotgrid {
 class TPivotGrid;
 }
@@ -34,7 +37,6 @@ class TPivotGrid;
 namespace orv::app {
 
 class TApplicationEvents;
-class TCubeLoadThread;
 class TFAbout;
 class TMainStatusBar;
 
@@ -73,7 +75,7 @@ public:
     // The cube data table is open and holds at least one row.
     bool CubeLoaded();
     // A load runs (its fetching on another thread); the window stays responsive.
-    bool Loading() const { return FLoad != nullptr; }
+    bool Loading() const;
     // Stops the running load after the databases already handed over.
     void CancelLoad();
 
@@ -186,16 +188,13 @@ private:
     void AttachEngine();
     void DBPivotGridDefinitionChanged();
 
-    // The running load, on the window's side.
-    struct TLoadRun;
-    void LoadDatabaseArrived(std::shared_ptr<orv::cube::TCubeDatabaseOutcome> outcome);
-    void LoadThreadFinished(bool cancelled);
-    void PumpLoad();
-    void FinishLoad();
+    // The end of a load, on the window's side.
+    void LoadDatabaseFailed(const QString& boxText);
+    void LoadFinished(bool cancelled, const QString& failure);
 
     orv::config::TApplicationData* FApplicationData = nullptr;
     std::unique_ptr<orv::cube::TCubeDocument> FDocument;
-    std::unique_ptr<TLoadRun> FLoad;
+    std::unique_ptr<orv::cube::TCubeLoadRunner> FLoadRunner; // goes before the document
     bool FDataChangeOpen = false;    // a queued FinishDataChange will end the grid's bracket
     bool FSyncingDefinition = false; // the grid and the document are being made equal
     bool FCloseAfterLoad = false;

@@ -2,16 +2,14 @@
 // fetching runs on another thread while the window keeps repainting.
 
 #include "app/Globals.h"
-#include "app/TCubeLoadThread.h"
 #include "app/TFMain.h"
-#include "app/TFMainLoadRun.h"
 #include "app/TMainStatusBar.h"
 #include "config/TApplicationData.h"
 #include "config/ui/TFQuerySelection.h"
 #include "config/ui/TFRefreshSelection.h"
 #include "cube/CubeLoadJobFromConfig.h"
 #include "cube/CubeTexts.h"
-#include "cube/TCubeLoadSession.h"
+#include "cube/TCubeLoadRunner.h"
 #include "pivotgrid/TPivotGrid.h"
 
 #include <QMessageBox>
@@ -20,7 +18,7 @@ namespace orv::app {
 
 TFMain::~TFMain() {
     // The load's thread stops before the document it fills goes.
-    FLoad.reset();
+    FLoadRunner.reset();
     DBPivotGrid->SetEngine(nullptr);
     FDocument->RemoveObserver(this);
 }
@@ -31,6 +29,10 @@ QString TFMain::CurrentCubeName() const {
 
 bool TFMain::CubeModified() const {
     return FDocument->CubeModified();
+}
+
+bool TFMain::Loading() const {
+    return FLoadRunner && FLoadRunner->IsRunning();
 }
 
 bool TFMain::CubeLoaded() {
@@ -118,89 +120,51 @@ void TFMain::ActionCubeRefreshExecute() {
 // --- the load --------------------------------------------------------------------------------
 
 void TFMain::LoadCube(bool refresh) {
-    Q_ASSERT(!FLoad && FApplicationData);
+    Q_ASSERT(!Loading() && FApplicationData);
     // Copied out of the configuration store here, on its own thread; the fetching never
     // touches the store.
     orv::cube::TCubeLoadJob job =
         refresh ? orv::cube::MakeCubeRefreshJob(*FApplicationData, FDocument->CurrentQueryName())
                 : orv::cube::MakeCubeLoadJob(*FApplicationData);
 
-    auto run = std::make_unique<TLoadRun>();
-    run->refresh = refresh;
-    run->session = std::make_unique<orv::cube::TCubeLoadSession>(*FDocument, job);
-    run->thread = std::make_unique<TCubeLoadThread>(std::move(job));
-    TCubeLoadThread* thread = run->thread.get();
-    connect(thread, &TCubeLoadThread::Status, this, &TFMain::ShowStatus);
-    connect(thread, &TCubeLoadThread::Progress, this, &TFMain::ShowProgress);
-    connect(thread, &TCubeLoadThread::DatabaseLoaded, this, &TFMain::LoadDatabaseArrived);
-    connect(thread, &TCubeLoadThread::Finished, this, &TFMain::LoadThreadFinished);
+    if (!FLoadRunner) {
+        FLoadRunner = std::make_unique<orv::cube::TCubeLoadRunner>(*FDocument);
+        using orv::cube::TCubeLoadRunner;
+        connect(FLoadRunner.get(), &TCubeLoadRunner::LoadStatus, this, &TFMain::ShowStatus);
+        connect(FLoadRunner.get(), &TCubeLoadRunner::LoadProgress, this,
+                [this](qint64 position, qint64 maximum) {
+                    ShowProgress(double(maximum), double(position));
+                });
+        connect(FLoadRunner.get(), &TCubeLoadRunner::DatabaseFailed, this,
+                &TFMain::LoadDatabaseFailed);
+        connect(FLoadRunner.get(), &TCubeLoadRunner::LoadFinished, this, &TFMain::LoadFinished);
+    }
 
     // The grid shows its field areas only until the cube is complete.
     DBPivotGrid->BeginDataChange();
     centralWidget()->setCursor(Qt::BusyCursor);
     dxStatusBar->ShowCancel(true);
-    FLoad = std::move(run);
+    FLoadRunner->Start(std::move(job));
     ActionList->Update();
-    thread->Start();
 }
 
 void TFMain::CancelLoad() {
-    if (FLoad && FLoad->thread) {
-        FLoad->thread->Cancel();
+    if (Loading()) {
+        FLoadRunner->Cancel();
         ShowStatus(tr("Cancelling..."));
     }
 }
 
-void TFMain::LoadDatabaseArrived(std::shared_ptr<orv::cube::TCubeDatabaseOutcome> outcome) {
-    if (!FLoad)
-        return;
-    FLoad->pending.push_back(std::move(outcome));
-    PumpLoad();
+void TFMain::LoadDatabaseFailed(const QString& boxText) {
+    // The runner holds back the next database until the box is closed.
+    QMessageBox::critical(this, QLatin1String(kProductName), boxText, QMessageBox::Ok);
 }
 
-void TFMain::LoadThreadFinished(bool cancelled) {
-    if (!FLoad)
-        return;
-    FLoad->threadFinished = true;
-    FLoad->cancelled = cancelled;
-    PumpLoad();
-}
-
-void TFMain::PumpLoad() {
-    // Re-entered from the event loop of an error box: the outer call goes on afterwards.
-    if (!FLoad || FLoad->showingError || FLoad->finishing)
-        return;
-    while (!FLoad->pending.empty()) {
-        std::shared_ptr<orv::cube::TCubeDatabaseOutcome> outcome =
-            std::move(FLoad->pending.front());
-        FLoad->pending.pop_front();
-        const std::optional<orv::cube::TCubeDatabaseError> error =
-            FLoad->session->Apply(std::move(*outcome));
-        if (error) {
-            FLoad->showingError = true;
-            QMessageBox::critical(this, QLatin1String(kProductName),
-                                  QString::fromStdString(error->BoxText()), QMessageBox::Ok);
-            FLoad->showingError = false;
-        }
-    }
-    if (FLoad->threadFinished)
-        FinishLoad();
-}
-
-void TFMain::FinishLoad() {
-    FLoad->finishing = true;
-    const bool refresh = FLoad->refresh;
-    QString failure;
-    try {
-        if (!refresh)
-            ShowStatus(QString::fromUtf8(orv::cube::kLoadingCube.data(),
-                                         qsizetype(orv::cube::kLoadingCube.size())));
-        FLoad->session->Finish(FLoad->cancelled);
-    } catch (const std::exception& error) {
-        failure = QString::fromStdString(error.what());
-    }
+void TFMain::LoadFinished(bool cancelled, const QString& loadFailure) {
+    (void)cancelled;
+    const bool refresh = FLoadRunner->IsRefresh();
+    QString failure = loadFailure;
     // Whatever happened, the window is given back before any message.
-    FLoad.reset();
     centralWidget()->unsetCursor();
     dxStatusBar->ShowCancel(false);
     FinishDataChange();

@@ -5,6 +5,8 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
+#include <deque>
 #include <memory>
 #include <thread>
 
@@ -16,6 +18,10 @@ class TCubeDocument;
 // the window's event loop goes on, and each database's rows go into the document on the
 // runner's thread (the document's), in list order, as the event loop delivers them. Status,
 // progress, error boxes and the end arrive as signals on that thread, in list order.
+//
+// A receiver of DatabaseFailed may open a modal message box: databases arriving meanwhile
+// wait until it returns, so the boxes come one after the other in list order. Progress
+// reports are merged: the receiver sees the latest one, not every row.
 //
 // The document must not be changed by anyone else while a load runs. Destroying the runner
 // cancels a load under way and waits for its fetches to stop.
@@ -30,6 +36,7 @@ public:
     // Stops the load after the databases already in: the ones being fetched add nothing.
     void Cancel();
     bool IsRunning() const { return m_session != nullptr; }
+    bool IsRefresh() const { return m_refresh; }
     // The outcome of the last load that finished.
     const TCubeLoadSummary& Summary() const { return m_summary; }
 
@@ -40,13 +47,19 @@ Q_SIGNALS:
     // One database added nothing: the text of its error box and its alias.
     void DatabaseFailed(const QString& boxText, const QString& aliasName);
     // The load ended: CubeModified is set and, after a full load, the fields are reset.
-    void LoadFinished(bool cancelled);
+    // failure is the message of an error that ended the load early (empty when none); the
+    // databases already in stay in the cube.
+    void LoadFinished(bool cancelled, const QString& failure);
 
 private:
     class TThreadObserver;
 
-    void ApplyOutcome(TCubeDatabaseOutcome& outcome);
-    void FinishLoad(bool cancelled);
+    void OutcomeArrived(std::shared_ptr<TCubeDatabaseOutcome> outcome);
+    void ThreadFinished(bool cancelled);
+    void PostProgress();
+    // Puts the waiting databases into the document and ends the load once the thread is done.
+    void Pump();
+    void FinishLoad();
     void StopThread();
 
     TCubeDocument& m_document;
@@ -56,6 +69,14 @@ private:
     std::thread m_thread;
     bool m_refresh = false;
     TCubeLoadSummary m_summary;
+
+    std::deque<std::shared_ptr<TCubeDatabaseOutcome>> m_pending;
+    bool m_threadFinished = false;
+    bool m_cancelled = false;
+    bool m_reporting = false;
+    std::atomic<long long> m_position{0};
+    std::atomic<long long> m_maximum{0};
+    std::atomic<bool> m_progressPosted{false};
 };
 
 } // namespace orv::cube

@@ -5,14 +5,19 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace orv::cube {
 namespace {
 
 // The window's way to load: fetching on another thread, rows into the document through the
-// event loop, signals in list order.
-TEST(CubeLoadRunnerTest, LoadsThroughTheEventLoopAndReportsInListOrder) {
+// event loop, signals in list order. A window shows each failure in a modal box, whose event
+// loop runs while the next databases arrive: they wait, so the boxes and rows stay in order.
+class CubeLoadRunnerTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CubeLoadRunnerTest, LoadsThroughTheEventLoopAndReportsInListOrder) {
+    const bool failureOpensABox = GetParam();
     int argc = 1;
     char name[] = "orv_cube_tests";
     char* argv[] = {name, nullptr};
@@ -38,29 +43,49 @@ TEST(CubeLoadRunnerTest, LoadsThroughTheEventLoopAndReportsInListOrder) {
     QObject::connect(&runner, &TCubeLoadRunner::DatabaseFailed,
                      [&](const QString&, const QString& alias) {
                          events.push_back("failed " + alias.toStdString());
+                         if (failureOpensABox) {
+                             QEventLoop box;
+                             QTimer::singleShot(300, &box, &QEventLoop::quit);
+                             box.exec();
+                             events.push_back("closed " + alias.toStdString());
+                         }
                      });
     QEventLoop loop;
     bool cancelled = true;
-    QObject::connect(&runner, &TCubeLoadRunner::LoadFinished, [&](bool wasCancelled) {
-        cancelled = wasCancelled;
-        loop.quit();
-    });
+    QString failure = "not finished";
+    QObject::connect(&runner, &TCubeLoadRunner::LoadFinished,
+                     [&](bool wasCancelled, const QString& text) {
+                         cancelled = wasCancelled;
+                         failure = text;
+                         loop.quit();
+                     });
     ASSERT_TRUE(runner.Start(job));
     EXPECT_FALSE(runner.Start(job)); // one at a time
     loop.exec();
 
     EXPECT_FALSE(cancelled);
+    EXPECT_EQ(failure, QString());
     EXPECT_FALSE(runner.IsRunning());
-    EXPECT_EQ(events,
-              (std::vector<std::string>{"Loading 1 of 4 databases", "failed G1",
-                                        "Loading 2 of 4 databases", "Loading 3 of 4 databases",
-                                        "failed G2", "Loading 4 of 4 databases", "Loading cube"}));
+    std::vector<std::string> failures;
+    for (const std::string& event : events)
+        if (event.rfind("Loading ", 0) != 0)
+            failures.push_back(event);
+    const std::vector<std::string> expected =
+        failureOpensABox
+            ? std::vector<std::string>{"failed G1", "closed G1", "failed G2", "closed G2"}
+            : std::vector<std::string>{"failed G1", "failed G2"};
+    EXPECT_EQ(failures, expected);
+    EXPECT_EQ(events.back(), "Loading cube");
     EXPECT_EQ(test::TableRows(document.mtbMemTableMain()),
               (std::vector<std::string>{"3|B|Sales", "2|A|Sales", "1|A|Sales"}));
     EXPECT_EQ(runner.Summary().databasesLoaded, 2);
     EXPECT_TRUE(document.CubeModified());
     EXPECT_EQ(document.Definition().fields.size(), 3u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Boxes, CubeLoadRunnerTest, ::testing::Bool(), [](const auto& info) {
+    return info.param ? std::string("FailureOpensAModalBox") : std::string("FailureOnlyReported");
+});
 
 } // namespace
 } // namespace orv::cube
