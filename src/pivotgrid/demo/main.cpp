@@ -4,10 +4,7 @@
 //
 // Without a file name a file dialog asks for one. Fields not named stay in the field list.
 
-#include "memtable/TnbmtMemTable.h"
-#include "memtable/TnbmtMemTableCSVStreamFormat.h"
-#include "pivot/MemTablePivotSource.h"
-#include "pivot/TPivotEngine.h"
+#include "cube/TCubeDocument.h"
 #include "pivotgrid/TPivotFieldListWindow.h"
 #include "pivotgrid/TPivotGrid.h"
 
@@ -56,10 +53,9 @@ int main(int argc, char** argv) {
     if (file.isEmpty())
         return 0;
 
-    // The table and the engine over it belong to the program; the grid only shows them.
-    orv::memtable::TnbmtMemTable table("mtbMemTableMain");
-    orv::memtable::TnbmtMemTableCSVStreamFormat format;
-    std::unique_ptr<orv::pivot::TPivotEngine> engine;
+    // The cube (table, engine, field captions and formats) belongs to the document; the grid
+    // only shows it.
+    orv::cube::TCubeDocument document;
     QMainWindow window;
     auto* grid = new orv::pivotgrid::TPivotGrid(&window);
     window.setCentralWidget(grid);
@@ -67,16 +63,11 @@ int main(int argc, char** argv) {
     window.setWindowTitle(QString("%1 - %2").arg(QApplication::applicationDisplayName(), file));
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        table.LoadThroughFormat(file.toStdString(), &format);
+        document.OpenCubeData(file.toStdString());
         QApplication::restoreOverrideCursor();
-        engine = std::make_unique<orv::pivot::TPivotEngine>(orv::pivot::MakePivotSource(table));
         orv::pivotgrid::TPivotGridUpdateLock lock(*grid);
-        grid->SetEngine(engine.get());
-        grid->ResetFields();
-        grid->EditDefinition([&](orv::pivot::TPivotDefinition& definition) {
-            for (auto& field : definition.fields)
-                field.caption = table.FieldByName(field.columnName).DisplayName();
-        });
+        grid->SetEngine(&document.Engine());
+        grid->SetDefinition(document.Definition());
         // Moved one by one, each field takes the width of its values.
         for (const auto& [area, names] : arrangement.areas)
             for (int i = 0; i < names.size(); ++i)
