@@ -1,5 +1,6 @@
 #include "cube/CubeFieldCustomization.h"
 
+#include "CubeSalesFixture.h"
 #include "TTempDir.h"
 #include "cube/TCubeDocument.h"
 #include "pivot/PivotGridText.h"
@@ -9,55 +10,13 @@
 namespace orv::cube {
 namespace {
 
-using memtable::TmtbFieldType;
 using pivot::TPivotArea;
 using pivot::TPivotSummaryKind;
 using pivot::TPivotTotalsDisplay;
 
-const std::string kAmountFormat = "#0,0.00##;-#0,0.00##; ";
-
-// Sales by customer and region: Customer > Region in the row area, the sum of Amount as data.
-// Each customer has two regions, so that its totals show.
-void FillSales(TCubeDocument& document) {
-    auto& table = document.mtbMemTableMain();
-    table.AddFieldDef("Customer", TmtbFieldType::ftString, 20);
-    table.AddFieldDef("Region", TmtbFieldType::ftString, 20);
-    table.AddFieldDef("Amount", TmtbFieldType::ftFloat);
-    table.AddFieldDef("Branch", TmtbFieldType::ftString, 20);
-    table.Open();
-    const struct {
-        const char* customer;
-        const char* region;
-        double amount;
-    } rows[] = {{"Alice", "North", 10},
-                {"Alice", "South", 30},
-                {"Bob", "North", 5},
-                {"Bob", "South", 7},
-                {"Bob", "South", 9}};
-    for (const auto& row : rows) {
-        table.Append();
-        table.FieldByName("Customer").SetAsString(row.customer);
-        table.FieldByName("Region").SetAsString(row.region);
-        table.FieldByName("Amount").SetAsFloat(row.amount);
-        table.FieldByName("Branch").SetAsString("Main");
-        table.Post();
-    }
-    document.ResetPivotFields();
-    pivot::TPivotDefinition definition = document.Definition();
-    definition.MoveField("Customer", TPivotArea::pvaRow, 0);
-    definition.MoveField("Region", TPivotArea::pvaRow, 1);
-    definition.MoveField("Amount", TPivotArea::pvaData, 0);
-    definition.FindField("Amount")->displayFormat = "#0.00";
-    definition.FindField("Customer")->displayFormat = "0.0#";
-    document.SetDefinition(definition);
-    // The layout as the grid arranged it, as saving a layout captures it.
-    document.CaptureLayout();
-    document.SetCubeModified(false);
-}
-
 class CubeFieldCustomizationTest : public ::testing::Test {
 protected:
-    void SetUp() override { FillSales(document); }
+    void SetUp() override { test::FillSales(document); }
 
     TCubeCompanionTables& Tables() { return document.CompanionTables(); }
 
@@ -294,7 +253,7 @@ TEST_F(CubeFieldCustomizationTest, TotalsComeBackFromTheLayoutFiles) {
     document.mtbMemTableFieldDefCustomize().SaveThroughFormat(dir.File("Sales.ovd"), &format);
 
     TCubeDocument reopened;
-    FillSales(reopened);
+    test::FillSales(reopened);
     reopened.mtbMemTableFieldDef().LoadThroughFormat(dir.File("Sales.ovc"), &format);
     reopened.mtbMemTableFieldDefCustomize().LoadThroughFormat(dir.File("Sales.ovd"), &format);
     ApplyCustomTotals(reopened, SortFieldCaptions(reopened.Definition()));

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -27,6 +28,7 @@ namespace {
 constexpr int kFieldListWidth = 161;
 constexpr int kSummaryTypeColumnWidth = 90;
 constexpr int kArrowButtonWidth = 32;
+constexpr int kAvailableTotalsWidth = 130;
 constexpr int kButtonWidth = 75;
 // The Qt data role of an assigned total's row that holds its ID.
 constexpr int kIdRole = Qt::UserRole;
@@ -107,6 +109,7 @@ void TFFieldCustomization::CreateTotalsPanel() {
     cxListBoxAvaiableTotals = new QListWidget(PanelCustomTotals);
     cxListBoxAvaiableTotals->setObjectName(QStringLiteral("cxListBoxAvaiableTotals"));
     cxListBoxAvaiableTotals->setSelectionMode(QAbstractItemView::SingleSelection);
+    cxListBoxAvaiableTotals->setFixedWidth(kAvailableTotalsWidth);
     auto* available = new QVBoxLayout;
     available->addWidget(MakeLabel(tr("Summary Type"), PanelCustomTotals));
     available->addWidget(cxListBoxAvaiableTotals);
@@ -149,11 +152,15 @@ void TFFieldCustomization::CreateTotalsPanel() {
     DBGrid1->horizontalHeader()->hide();
     DBGrid1->verticalHeader()->hide();
     DBGrid1->setColumnWidth(0, kSummaryTypeColumnWidth);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 4);
+    DBGrid1->setShowGrid(false);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    DBGrid1->setFixedWidth(kSummaryTypeColumnWidth + 2 * DBGrid1->frameWidth() + 18);
+    DBGrid1->setFixedWidth(kSummaryTypeColumnWidth + 2 * DBGrid1->frameWidth() +
+                           DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     connect(DBGrid1, &QTableWidget::currentCellChanged, this,
             &TFFieldCustomization::DBGrid1CurrentRowChanged);
     auto* assigned = new QVBoxLayout;

@@ -24,7 +24,7 @@ namespace orv::cube::ui {
 class TFFieldCustomization : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 436;
+    static constexpr int kWidth = 480;
     static constexpr int kSummaryHeight = 152;
     static constexpr int kTotalsHeight = 253;
 
