@@ -50,6 +50,20 @@ private:
     TnbmtMemTable& m_table;
 };
 
+TPivotField* FieldWithCaption(TPivotDefinition& definition, std::string_view caption) {
+    for (TPivotField& field : definition.fields)
+        if (SameCaptionIgnoringCase(field.DisplayCaption(), caption))
+            return &field;
+    return nullptr;
+}
+
+const TPivotField* FieldWithCaption(const TPivotDefinition& definition, std::string_view caption) {
+    for (const TPivotField& field : definition.fields)
+        if (SameCaptionIgnoringCase(field.DisplayCaption(), caption))
+            return &field;
+    return nullptr;
+}
+
 } // namespace
 
 std::vector<std::string> SortFieldCaptions(const TPivotDefinition& definition) {
@@ -58,18 +72,6 @@ std::vector<std::string> SortFieldCaptions(const TPivotDefinition& definition) {
 
 std::vector<std::string> SummaryFieldCaptions(const TPivotDefinition& definition) {
     return CaptionsOf(definition, {TPivotArea::pvaData});
-}
-
-TPivotField* FindFieldByCaption(TPivotDefinition& definition, std::string_view caption) {
-    for (TPivotField& field : definition.fields)
-        if (SameCaptionIgnoringCase(field.DisplayCaption(), caption))
-            return &field;
-    return nullptr;
-}
-
-const TPivotField* FindFieldByCaption(const TPivotDefinition& definition,
-                                      std::string_view caption) {
-    return FindFieldByCaption(const_cast<TPivotDefinition&>(definition), caption);
 }
 
 bool LocateFieldDefByCaption(TCubeCompanionTables& tables, std::string_view caption) {
@@ -94,7 +96,7 @@ TCustomTotalAdd AddCustomTotal(TCubeCompanionTables& tables, const TPivotDefinit
             return TCustomTotalAdd::ctaPresent;
 
     const TPivotField* field =
-        FindFieldByCaption(definition, layout.FieldByName("Caption").AsString());
+        FieldWithCaption(definition, layout.FieldByName("Caption").AsString());
     if (!field)
         return TCustomTotalAdd::ctaNoField;
 
@@ -164,7 +166,7 @@ bool ApplyCustomSummary(TCubeDocument& document) {
     if (layout.State() != memtable::TmtbDataSetState::dsBrowse)
         layout.Post();
     TPivotDefinition definition = document.Definition();
-    TPivotField* field = FindFieldByCaption(definition, layout.FieldByName("Caption").AsString());
+    TPivotField* field = FieldWithCaption(definition, layout.FieldByName("Caption").AsString());
     if (!field)
         return false;
     field->summaryKind = SummaryTypeFromText(layout);
@@ -180,7 +182,7 @@ void ApplyCustomTotals(TCubeDocument& document, const std::vector<std::string>& 
     TPivotDefinition definition = document.Definition();
     bool modified = false;
     for (const std::string& caption : sortFieldCaptions) {
-        TPivotField* field = FindFieldByCaption(definition, caption);
+        TPivotField* field = FieldWithCaption(definition, caption);
         if (!field)
             continue;
         if (!layout.LocateRow("FieldName", memtable::TmtbVariant(field->columnName)))

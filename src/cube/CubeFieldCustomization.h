@@ -8,8 +8,7 @@
 
 namespace orv::pivot {
 struct TPivotDefinition;
-struct TPivotField;
-} // namespace orv::pivot
+}
 
 // Field customization on the cube's companion tables: the layout rows the field
 // customization dialog edits, the custom-total rows it adds and removes, and the copying of
@@ -26,12 +25,6 @@ class TCubeDocument;
 std::vector<std::string> SortFieldCaptions(const pivot::TPivotDefinition& definition);
 std::vector<std::string> SummaryFieldCaptions(const pivot::TPivotDefinition& definition);
 
-// The first field, in field order, whose caption equals `caption` regardless of letter case.
-pivot::TPivotField* FindFieldByCaption(pivot::TPivotDefinition& definition,
-                                       std::string_view caption);
-const pivot::TPivotField* FindFieldByCaption(const pivot::TPivotDefinition& definition,
-                                             std::string_view caption);
-
 // Makes the layout row whose Caption equals `caption` exactly the current one, which shows
 // that field's custom totals. False, and the current row stays, when there is none.
 bool LocateFieldDefByCaption(TCubeCompanionTables& tables, std::string_view caption);
@@ -41,6 +34,8 @@ enum class TCustomTotalAdd {
     ctaPresent, // the field has a total of that kind already; that row is now current
     ctaNoField, // no pivot field carries the current layout row's caption: nothing added
 };
+
+// Pivot fields are found by caption with letter case ignored, the first in field order.
 
 // Adds a custom total of `kind` to the field of the layout table's current row, captioned
 // with the pivot field's caption and formatted with its display format. A field has at most

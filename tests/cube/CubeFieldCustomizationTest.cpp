@@ -61,8 +61,6 @@ TEST_F(CubeFieldCustomizationTest, ListsFollowTheAreasNotTheVisibility) {
     EXPECT_EQ(SortFieldCaptions(definition),
               (std::vector<std::string>{"Customer", "Sales region", "Branch"}));
     EXPECT_EQ(SummaryFieldCaptions(definition), (std::vector<std::string>{"Amount"}));
-    EXPECT_EQ(FindFieldByCaption(definition, "SALES REGION")->columnName, "Region");
-    EXPECT_EQ(FindFieldByCaption(definition, "Sales"), nullptr);
 }
 
 TEST_F(CubeFieldCustomizationTest, OneTotalPerKindInTheOrderAdded) {
@@ -106,6 +104,10 @@ TEST_F(CubeFieldCustomizationTest, ACaptionWithoutFieldFindsNothingAndAddsNothin
     EXPECT_EQ(AddCustomTotal(Tables(), definition, TPivotSummaryKind::pskSum),
               TCustomTotalAdd::ctaNoField);
     EXPECT_TRUE(ShownTypes().empty());
+    // The pivot field itself is found with letter case ignored.
+    definition.FindField("Region")->caption = "REGION";
+    EXPECT_EQ(AddCustomTotal(Tables(), definition, TPivotSummaryKind::pskSum),
+              TCustomTotalAdd::ctaAdded);
 }
 
 TEST_F(CubeFieldCustomizationTest, AppliedTotalsReplaceTheOrdinaryTotalInTheGrid) {
