@@ -12,8 +12,9 @@ struct TPivotDefinition;
 
 // Field customization on the cube's companion tables: the layout rows the field
 // customization dialog edits, the custom-total rows it adds and removes, and the copying of
-// both into the pivot definition. Headless, so that the window and orvalon-cli apply the
-// same custom totals from a cube's files.
+// both into the pivot definition. Headless: whatever holds a cube document can apply them.
+// Pivot fields are found by caption with letter case ignored, the first in field order;
+// layout rows by caption exactly.
 namespace orv::cube {
 
 class TCubeCompanionTables;
@@ -34,8 +35,6 @@ enum class TCustomTotalAdd {
     ctaPresent, // the field has a total of that kind already; that row is now current
     ctaNoField, // no pivot field carries the current layout row's caption: nothing added
 };
-
-// Pivot fields are found by caption with letter case ignored, the first in field order.
 
 // Adds a custom total of `kind` to the field of the layout table's current row, captioned
 // with the pivot field's caption and formatted with its display format. A field has at most
@@ -68,7 +67,8 @@ bool ApplyCustomSummary(TCubeDocument& document);
 // shows those totals only, in the order they were added, with their kinds, captions and
 // formats; a field without rows that showed custom totals goes back to its automatic totals
 // (its totals were removed); any other field keeps its totals as they are. CubeModified
-// becomes true when a field changed. The layout table's current row moves.
+// becomes true when a field got custom totals or lost them. The layout table's current row
+// moves.
 void ApplyCustomTotals(TCubeDocument& document, const std::vector<std::string>& sortFieldCaptions);
 
 } // namespace orv::cube
