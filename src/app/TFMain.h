@@ -8,6 +8,7 @@
 #include "pivot/TPivotDefinition.h"
 
 #include <QMainWindow>
+#include <QStringList>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -32,6 +33,9 @@ class TCubeLoadRunner;
 }
 namespace orv::pivotgrid {
 class TPivotGrid;
+}
+namespace orv::cube::ui {
+class TFFieldCustomization;
 }
 
 namespace orv::app {
@@ -82,6 +86,19 @@ public:
     // The save question shared by Connect, New Cube and the close question. False: the
     // caller must stop.
     bool ConfirmSaveChanges();
+
+    // --- field customization (TFMainCustomize.cpp) ------------------------------------
+    // The dialog of Custom Summary and Custom Totals, made on first use and kept hidden.
+    orv::cube::ui::TFFieldCustomization* FieldCustomization();
+    // Copies the custom-totals table into the pivot definition for the "Sort the" fields.
+    void ApplyCustomTotals();
+    // The bottom panel's two lists: the captions of the row and column fields ("Sort the")
+    // and of the data fields ("field by").
+    struct TFieldCaptionLists {
+        QStringList sortFields;
+        QStringList summaryFields;
+    };
+    TFieldCaptionLists SortComboLists() const;
 
     // --- the commands -----------------------------------------------------------------
     TActionList* ActionList = nullptr; // child
@@ -176,6 +193,8 @@ private:
     void ActionCubeDBSelectionExecute();
     void ActionAboutExecute();
     void ActionHelpCreateSampleDatabasesExecute();
+    void ActionCustomSummaryExecute();
+    void ActionCustomTotalsExecute();
     void ViewToggleExecute(TAction& action, bool orv::pivot::TPivotOptions::*option);
     void TotalsLocationExecute(orv::pivot::TPivotTotalsLocation location);
     void DBPivotGridContextPopup(const QPoint& position);
@@ -203,6 +222,7 @@ private:
     TApplicationEvents* FApplicationEvents = nullptr; // child
     TFAbout* FAbout = nullptr;
     QDialog* FDBSelection = nullptr;
+    orv::cube::ui::TFFieldCustomization* FFieldCustomization = nullptr; // child
     // The eleven toggles and the view option each one shows and sets.
     struct TViewToggle {
         TAction* action;

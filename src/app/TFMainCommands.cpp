@@ -137,6 +137,8 @@ void TFMain::CreateActions() {
     ActionCubeRefresh->OnExecute = [this] { ActionCubeRefreshExecute(); };
     ActionCubeDBSelection->OnExecute = [this] { ActionCubeDBSelectionExecute(); };
     ActionFileSaveCube->OnExecute = [this] { ActionFileSaveCubeExecute(); };
+    ActionCustomSummary->OnExecute = [this] { ActionCustomSummaryExecute(); };
+    ActionCustomTotals->OnExecute = [this] { ActionCustomTotalsExecute(); };
 }
 
 void TFMain::CreateMenus() {

@@ -1,0 +1,69 @@
+// The main window's field customization: Custom Summary, Custom Totals and the copying of
+// the custom-totals table into the pivot definition.
+
+#include "app/TFMain.h"
+#include "cube/CubeFieldCustomization.h"
+#include "cube/ui/TFFieldCustomization.h"
+
+namespace orv::app {
+
+namespace {
+
+QStringList ToQStringList(const std::vector<std::string>& texts) {
+    QStringList list;
+    list.reserve(qsizetype(texts.size()));
+    for (const std::string& text : texts)
+        list << QString::fromStdString(text);
+    return list;
+}
+
+std::vector<std::string> ToStdStrings(const QStringList& texts) {
+    std::vector<std::string> list;
+    list.reserve(std::size_t(texts.size()));
+    for (const QString& text : texts)
+        list.push_back(text.toStdString());
+    return list;
+}
+
+} // namespace
+
+orv::cube::ui::TFFieldCustomization* TFMain::FieldCustomization() {
+    if (!FFieldCustomization)
+        FFieldCustomization = new orv::cube::ui::TFFieldCustomization(*FDocument, this);
+    return FFieldCustomization;
+}
+
+TFMain::TFieldCaptionLists TFMain::SortComboLists() const {
+    // Follows the fields' areas the way the bottom panel's lists do; the panel's own combos
+    // take over here once they keep those lists.
+    const orv::pivot::TPivotDefinition& definition = FDocument->Definition();
+    return {ToQStringList(orv::cube::SortFieldCaptions(definition)),
+            ToQStringList(orv::cube::SummaryFieldCaptions(definition))};
+}
+
+void TFMain::ActionCustomSummaryExecute() {
+    orv::cube::ui::TFFieldCustomization* dialog = FieldCustomization();
+    TFieldCaptionLists lists = SortComboLists();
+    dialog->SetCustomSummaryMode(true);
+    dialog->SetFieldLists(std::move(lists.sortFields), std::move(lists.summaryFields));
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    // With nothing chosen the layout table stands on some other field's row.
+    if (dialog->FieldChosen())
+        orv::cube::ApplyCustomSummary(*FDocument);
+}
+
+void TFMain::ActionCustomTotalsExecute() {
+    orv::cube::ui::TFFieldCustomization* dialog = FieldCustomization();
+    TFieldCaptionLists lists = SortComboLists();
+    dialog->SetCustomSummaryMode(false);
+    dialog->SetFieldLists(std::move(lists.sortFields), std::move(lists.summaryFields));
+    if (dialog->exec() == QDialog::Accepted)
+        ApplyCustomTotals();
+}
+
+void TFMain::ApplyCustomTotals() {
+    orv::cube::ApplyCustomTotals(*FDocument, ToStdStrings(SortComboLists().sortFields));
+}
+
+} // namespace orv::app
