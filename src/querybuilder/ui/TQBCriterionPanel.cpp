@@ -60,6 +60,15 @@ private:
     bool FWas;
 };
 
+// Checks the entry that is the part's current choice.
+void MarkCurrent(QMenu& menu, const std::string& current) {
+    const QString text = QString::fromStdString(current);
+    for (QAction* action : menu.actions()) {
+        action->setCheckable(true);
+        action->setChecked(action->text() == text);
+    }
+}
+
 } // namespace
 
 TQBCriterionPanel::TQBCriterionPanel(QWidget* parent, bool showAggregates)
@@ -460,6 +469,7 @@ void TQBCriterionPanel::ActivateFocusedControl() {
             row.Expanded = true;
             LayoutRows();
         } else {
+            MarkCurrent(*FGroupKindMenu, row.GroupCaption);
             PopupBelow(*FGroupKindMenu, *control);
         }
         return;
@@ -467,8 +477,10 @@ void TQBCriterionPanel::ActivateFocusedControl() {
     switch (control->Index) {
     case qciLeftAggregate:
     case qciRightAggregate:
-        if (!FAggregateMenu->isEmpty())
+        if (!FAggregateMenu->isEmpty()) {
+            MarkCurrent(*FAggregateMenu, control->Text);
             PopupBelow(*FAggregateMenu, *control);
+        }
         return;
     case qciOperator: {
         FOperatorMenu->clear();
@@ -479,6 +491,7 @@ void TQBCriterionPanel::ActivateFocusedControl() {
             connect(FOperatorMenu->addAction(QString::fromStdString(operators[i].Caption)),
                     &QAction::triggered, this,
                     [this, i] { RunCommand([this, i] { ChooseOperator(i); }); });
+        MarkCurrent(*FOperatorMenu, control->Text);
         PopupBelow(*FOperatorMenu, *control);
         return;
     }
