@@ -87,8 +87,10 @@ bool TQBCriterion::Incomplete() const {
     const TQBSelectParser* parser = Parser();
     const TQBOperator* op = parser ? parser->Operators().FindByCaption(FOperatorCaption) : nullptr;
     const int operandCount = FOperands->Count();
-    if (!op || op->Count == 0 || operandCount == 0)
-        return op && op->Count > 1;
+    if (!op || op->Count == 0)
+        return false;
+    if (operandCount == 0)
+        return op->Count > 1 || op->CommaList;
     const int slots = op->CommaList ? operandCount : op->Count;
     if (operandCount < slots)
         return true;

@@ -281,6 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TIncompleteCase{"BetweenWithOneOperand", "BETWEEN", {"1"}},
                       TIncompleteCase{"BetweenWithoutOperands", "BETWEEN", {}},
                       TIncompleteCase{"BlankInList", "IN", {""}},
+                      TIncompleteCase{"EmptyList", "NOT IN", {}},
                       TIncompleteCase{"BlankLeft", "=", {"1"}, "  "},
                       TIncompleteCase{"Complete", "=", {"1"}, "T.A", "T.A = 1"},
                       TIncompleteCase{"BooleanColumnAsRead", "=", {}, "T.A", "T.A"},

@@ -150,8 +150,10 @@ void TQBCriterionPanel::MoveFocus(int key) {
     const int lines = static_cast<int>(FVisibleRows.size());
     int line = VisibleIndex(*FFocusRow);
     int index = FFocusIndex;
-    if (line < 0)
+    if (line < 0) {
+        SetFocusedControl(FRoot.get(), qciGroupKind);
         return;
+    }
     auto lastIndex = [this](int at) {
         return static_cast<int>(FVisibleRows[static_cast<size_t>(at)]->Controls.size()) - 1;
     };
