@@ -123,7 +123,14 @@ TQBCriterionPanel::TQBCriterionPanel(QWidget* parent, bool showAggregates)
 }
 
 TQBCriterionPanel::~TQBCriterionPanel() {
-    SetParser(nullptr);
+    // The editor and the tree are deleted after this panel's members; what they tell then
+    // must not reach it.
+    FEditor->disconnect(this);
+    FFieldTree->disconnect(this);
+    if (FParser) {
+        FParser->Changes().UnsubscribeChanges(FChangesSubscription);
+        FParser->Operators().Unsubscribe(FOperatorsSubscription);
+    }
     if (FWorkArea)
         FWorkArea->RemoveFieldDropTarget(this);
 }

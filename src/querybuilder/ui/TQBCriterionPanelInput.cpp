@@ -136,6 +136,13 @@ void TQBCriterionPanel::keyPressEvent(QKeyEvent* event) {
         if (FocusedControl())
             PopupRowMenu();
         return;
+    case Qt::Key_F10:
+        if (event->modifiers() == Qt::ShiftModifier) {
+            if (FocusedControl())
+                PopupRowMenu();
+            return;
+        }
+        break;
     default:
         break;
     }

@@ -464,6 +464,14 @@ void TstQBCriterionPanel::editorKeys() {
     f.Having().setFocus();
     QTRY_VERIFY(!editor->isVisible());
     QCOMPARE(f.Clause("WHERE"), std::string("WHERE (A.ID = 9)"));
+
+    // The keyboard reaches the row menu too; the panel goes with its editor still open.
+    panel.setFocus();
+    QTest::keyClick(&panel, Qt::Key_F10, Qt::ShiftModifier);
+    f.Choose(panel.RowMenu(), "Add condition");
+    QCOMPARE(f.Parser().Where().Count(), 2);
+    QTest::keyClick(&panel, Qt::Key_Return);
+    QVERIFY(editor->isVisible());
 }
 
 void TstQBCriterionPanel::fieldTreeInsertsAtTheCaret() {
