@@ -155,6 +155,7 @@ private Q_SLOTS:
     void havingPanelWrapsAndUnwrapsAggregates();
     void havingPanelReadsAggregatesFromSql();
     void changesElsewhereInTheModelAreShown();
+    void operatorTableChangeKeepsOperatorsByName();
 };
 
 void TstQBCriterionPanel::newPanelShowsTheRootLineOnly() {
@@ -615,6 +616,25 @@ void TstQBCriterionPanel::changesElsewhereInTheModelAreShown() {
     f.Sync().SetSQL("SELECT * FROM A WHERE A.SMALL < 3");
     QCOMPARE(panel.VisibleRows().size(), size_t(2));
     QCOMPARE(f.Line(panel, "1.").LeftText, std::string("A.SMALL"));
+}
+
+void TstQBCriterionPanel::operatorTableChangeKeepsOperatorsByName() {
+    TPanelFixture f;
+    f.Sync().SetSQL("SELECT A.NAME, COUNT(*) FROM A WHERE A.ID = 1 AND A.NAME LIKE 'x%' "
+                    "GROUP BY A.NAME HAVING COUNT(*) > 1");
+    TQBOperators table;
+    table.Add("<>");
+    table.Add("=");
+    table.Add(">");
+    f.Where().OperatorsChanging();
+    f.Parser().Operators().Assign(table);
+    f.Where().OperatorsChanged();
+    // A line whose operator is gone takes the first one, in the model too.
+    QCOMPARE(f.Line(f.Where(), "1.").Operator->Caption, std::string("="));
+    QCOMPARE(f.Line(f.Where(), "2.").Operator->Caption, std::string("<>"));
+    QCOMPARE(f.Clause("WHERE"), std::string("WHERE (A.ID = 1) AND (A.NAME <> 'x%')"));
+    // A panel not told beforehand reads its lines again from the new table.
+    QCOMPARE(f.Line(f.Having(), "1.").Operator, &f.Parser().Operators()[2]);
 }
 
 QTEST_MAIN(TstQBCriterionPanel)
