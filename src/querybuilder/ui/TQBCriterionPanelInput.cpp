@@ -83,7 +83,12 @@ bool TQBCriterionPanel::viewportEvent(QEvent* event) {
 void TQBCriterionPanel::ShowHint(const QHelpEvent& event) {
     const TQBControl* control = ControlAt(event.pos());
     QString hint;
-    if (control && control->Row->Incomplete())
+    const TQBCriterionRow* row = control ? control->Row : nullptr;
+    if (row && row->IsGroup() && !row->Expanded && !row->IsRoot())
+        hint = tr("%1 of following are met: %n condition(s), collapsed", nullptr,
+                  static_cast<int>(row->Rows.size()))
+                   .arg(QString::fromStdString(row->GroupCaption));
+    else if (control && control->Row->Incomplete())
         hint = tr("This condition is left out of the SQL until its left side and every value "
                   "are filled in.");
     else if (control && control->Index != qciNumber &&

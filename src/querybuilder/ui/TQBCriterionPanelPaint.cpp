@@ -214,8 +214,11 @@ void TQBCriterionPanel::PaintNumberButton(QPainter& painter, const TQBControl& c
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(frame, 3, 3);
-    if (hot && FButtonStyle == qbsFlat)
-        painter.fillPath(path, palette().color(QPalette::Midlight));
+    if (hot && FButtonStyle == qbsFlat) {
+        QColor glow = palette().color(QPalette::Highlight);
+        glow.setAlpha(70);
+        painter.fillPath(path, glow);
+    }
     const bool raised =
         !pressed && (FButtonStyle == qbs3DLook || (FButtonStyle == qbsRaise && hot));
     if (pressed || raised) {
