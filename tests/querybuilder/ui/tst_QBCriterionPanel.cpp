@@ -606,6 +606,12 @@ void TstQBCriterionPanel::changesElsewhereInTheModelAreShown() {
     f.Canvas().ApplyAlias(f.Window("A"), "Z");
     QCOMPARE(f.Line(panel, "1.").LeftText, std::string("Z.ID"));
     QCOMPARE(f.Line(panel, "2.").LeftText, std::string("Z.NAME"));
+    // Renaming by hand replaces whole qualifiers only: XZ.NAME is not Z's.
+    f.Type(panel, f.Line(panel, "2."), qciFirstValue, "XZ.NAME || Z.NAME");
+    panel.RenameTableReference("Z", "Q");
+    QCOMPARE(f.Line(panel, "2.").LeftText, std::string("Q.NAME"));
+    QCOMPARE(f.Line(panel, "2.").Values[0], std::string("XZ.NAME || Q.NAME"));
+    f.Type(panel, f.Line(panel, "2."), qciFirstValue, "'x'");
     // Closing a window removes the conditions on its table: the panel follows, and clicking
     // what is left works on live conditions.
     f.Canvas().RemoveTable(f.Window("B"));
