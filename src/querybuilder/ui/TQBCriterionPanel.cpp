@@ -26,8 +26,8 @@ QWidget* RequireParent(QWidget* parent) {
     throw std::runtime_error("There is no active button");
 }
 
-// Whether text holds qualifier + "." where the qualifier is a whole name, not the end of a
-// longer one (renaming O must leave CO.NAME alone).
+// Replaces oldRef + "." where oldRef is a whole name, not the end of a longer one (renaming
+// O must leave CO.NAME alone).
 void ReplaceQualifier(std::string& text, const std::string& oldRef, const std::string& newRef) {
     if (oldRef.empty())
         return;

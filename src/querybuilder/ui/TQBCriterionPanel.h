@@ -57,7 +57,8 @@ public:
     virtual void Refresh();
     // Removes every line below the root (the model is not touched).
     void Clear();
-    // Replaces old + "." by new + "." in the texts of every condition line.
+    // Replaces the qualifier old + "." by new + "." in the texts of every condition line
+    // (display only: the model renames its own conditions).
     void RenameTableReference(const std::string& oldRef, const std::string& newRef);
     // Around a change of the parser's operator table: lines keep their operator by name.
     void OperatorsChanging();
@@ -115,7 +116,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
 
 private:
     // --- model -------------------------------------------------------------------------------

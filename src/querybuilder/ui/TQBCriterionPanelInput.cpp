@@ -101,11 +101,6 @@ void TQBCriterionPanel::ShowHint(const QHelpEvent& event) {
         QToolTip::showText(event.globalPos(), hint, viewport());
 }
 
-bool TQBCriterionPanel::focusNextPrevChild(bool next) {
-    // Tab leaves the panel; the arrows move between controls.
-    return QAbstractScrollArea::focusNextPrevChild(next);
-}
-
 void TQBCriterionPanel::keyPressEvent(QKeyEvent* event) {
     const bool control = event->modifiers().testFlag(Qt::ControlModifier);
     const TQBCriterionRow* row = FFocusRow;
