@@ -1,7 +1,8 @@
-// Shows the visual query builder's canvas for a SELECT text, with the generated SQL below
-// it and the known tables beside it (double-click one to add a window).
+// Shows the visual query builder's canvas for a SELECT text, with the criteria panels and
+// the generated SQL below it and the known tables beside it (double-click one to add a
+// window).
 //
-//   orvalon-querybuilder-demo [--types] [--screenshot FILE.png] "SELECT ..."
+//   orvalon-querybuilder-demo [--types] [--having] [--screenshot FILE.png] "SELECT ..."
 //
 // Columns come from a small built-in order-entry schema and from the names the text
 // qualifies, so any SELECT can be looked at without a database.
@@ -9,7 +10,9 @@
 #include "DemoSchema.h"
 #include "querybuilder/EQBParserError.h"
 #include "querybuilder/TQBIBSelectParser.h"
+#include "querybuilder/ui/TQBHavingPanel.h"
 #include "querybuilder/ui/TQBModelSync.h"
+#include "querybuilder/ui/TQBWherePanel.h"
 #include "querybuilder/ui/TQBWorkArea.h"
 
 #include <QApplication>
@@ -21,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 
 using namespace orv::qb;
@@ -41,10 +45,13 @@ int main(int argc, char** argv) {
     QString sql;
     QString screenshot;
     bool showTypes = false;
+    bool showHaving = false;
     const QStringList arguments = QApplication::arguments();
     for (int i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == "--types")
             showTypes = true;
+        else if (arguments[i] == "--having")
+            showHaving = true;
         else if (arguments[i] == "--screenshot" && i + 1 < arguments.size())
             screenshot = arguments[++i];
         else
@@ -65,13 +72,27 @@ int main(int argc, char** argv) {
     auto* canvas = new ui::TQBWorkArea(splitter);
     if (showTypes)
         canvas->SetOptions(ui::qboShowFieldTypes);
+    auto* tabs = new QTabWidget(splitter);
+    auto* wherePanel = new ui::TQBWherePanel(tabs);
+    auto* havingPanel = new ui::TQBHavingPanel(tabs);
+    tabs->addTab(wherePanel, "Criteria");
+    tabs->addTab(havingPanel, "Grouping criteria");
+    for (ui::TQBCriterionPanel* panel : {static_cast<ui::TQBCriterionPanel*>(wherePanel),
+                                         static_cast<ui::TQBCriterionPanel*>(havingPanel)}) {
+        panel->SetWorkArea(canvas);
+        panel->SetParser(&parser);
+    }
+    if (showHaving)
+        tabs->setCurrentWidget(havingPanel);
     auto* sqlView = new QPlainTextEdit(splitter);
     sqlView->setReadOnly(true);
     sqlView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     splitter->addWidget(canvas);
+    splitter->addWidget(tabs);
     splitter->addWidget(sqlView);
     splitter->setStretchFactor(0, 4);
     splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(2, 1);
     window.setCentralWidget(splitter);
 
     auto* tablesDock = new QDockWidget("Tables", &window);
@@ -97,6 +118,9 @@ int main(int argc, char** argv) {
         }
     };
     QObject::connect(&sync, &ui::TQBModelSync::ModelChanged, &window, refreshSQL);
+    for (ui::TQBCriterionPanel* panel : {static_cast<ui::TQBCriterionPanel*>(wherePanel),
+                                         static_cast<ui::TQBCriterionPanel*>(havingPanel)})
+        QObject::connect(panel, &ui::TQBCriterionPanel::ConditionsChanged, &window, refreshSQL);
     QObject::connect(tableList, &QListWidget::itemDoubleClicked, &window,
                      [&](QListWidgetItem* item) {
                          const std::string name = item->text().toStdString();
@@ -130,12 +154,12 @@ int main(int argc, char** argv) {
     }
     refreshSQL();
     window.statusBar()->showMessage(
-        "Drag a field onto a field of another table to join them; right-click a link for its "
-        "properties.");
+        "Drag a field onto a field of another table to join them, or onto a condition below; "
+        "right-click a link for its properties.");
     window.setWindowTitle(QApplication::applicationDisplayName());
     window.resize(1100, 720);
     window.resizeDocks({tablesDock}, {150}, Qt::Horizontal);
-    splitter->setSizes({500, 180});
+    splitter->setSizes({400, 170, 150});
     window.show();
     if (!screenshot.isEmpty()) {
         QTimer::singleShot(300, &window, [&window, screenshot] {
