@@ -3,6 +3,7 @@
 #include "cube/ui/TPivotPrinting.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -65,6 +66,7 @@ TFPrintPreview::TFPrintPreview(TPivotReport report, QPrinter& printer, QWidget* 
     imgPage = new QLabel;
     imgPage->setObjectName(QStringLiteral("imgPage"));
     sbxPage->setWidget(imgPage);
+    sbxPage->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -132,10 +134,13 @@ void TFPrintPreview::ShowPage() {
     imgPage->resize(imgPage->sizeHint());
 }
 
-void TFPrintPreview::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (cbxZoom->currentIndex() != pzActualSize)
+bool TFPrintPreview::eventFilter(QObject* watched, QEvent* event) {
+    // The fitting zooms follow the room the page has, which the layout settles only after the
+    // dialog itself has its size.
+    if (watched == sbxPage->viewport() && event->type() == QEvent::Resize &&
+        cbxZoom->currentIndex() != pzActualSize)
         ShowPage();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFPrintPreview::btnPrintClick() {

@@ -44,7 +44,7 @@ public:
     QLabel* imgPage = nullptr;          // child, inside sbxPage
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ShowPage();

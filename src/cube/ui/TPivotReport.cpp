@@ -118,6 +118,9 @@ void TPivotReport::LayOut() {
     if (rowBands_.empty())
         rowBands_.push_back({0, 0});
 
+    const std::size_t slots =
+        result_ ? std::max<std::size_t>(1, result_->DataFieldCount()) : std::size_t{1};
+    const auto ItemOf = [&](std::size_t column) { return (column - headerColumnCount_) / slots; };
     // Every band takes at least one column, so a column wider than the page is cut, not lost.
     const double available = width - headerWidth;
     for (std::size_t first = 0; first < columns_.size();) {
@@ -126,6 +129,14 @@ void TPivotReport::LayOut() {
         while (first + count < columns_.size() &&
                used + widths_[columns_[first + count]] <= available + 1e-6)
             used += widths_[columns_[first + count++]];
+        // The data fields of one column group stay together on a page where they can.
+        if (first + count < columns_.size()) {
+            std::size_t cut = count;
+            while (cut > 0 && ItemOf(columns_[first + cut - 1]) == ItemOf(columns_[first + cut]))
+                --cut;
+            if (cut > 0)
+                count = cut;
+        }
         columnBands_.push_back({first, count});
         first += count;
     }

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -71,7 +72,7 @@ TEST_F(ReportTest, EveryPageRepeatsTheHeadersOfItsRowsAndColumns) {
     const int pages = report.PageCount();
     ASSERT_GE(pages, 4);
     const QRegularExpression country(QStringLiteral("^(North|South|West) \\d+$"));
-    const QStringList columnHeaders = {"2020", "2021", "2022", "2023"};
+    const QStringList columnHeaders = {"2020", "2021", "2022", "2023", "Grand Total"};
     // Per page: the countries and column headers it shows.
     std::vector<std::set<QString>> countriesOn(static_cast<std::size_t>(pages));
     std::vector<std::set<QString>> columnsOn(static_cast<std::size_t>(pages));
@@ -98,6 +99,14 @@ TEST_F(ReportTest, EveryPageRepeatsTheHeadersOfItsRowsAndColumns) {
                 columnsOn[static_cast<std::size_t>(page)].insert(text.text);
         }
         EXPECT_FALSE(columnsOn[static_cast<std::size_t>(page)].empty());
+        // A year's two data fields stay on one page.
+        const auto count = [&](const char* caption) {
+            return std::count_if(painted->Texts().begin(), painted->Texts().end(),
+                                 [&](const test::TPaintedText& text) {
+                                     return text.text == QLatin1String(caption);
+                                 });
+        };
+        EXPECT_EQ(count("Amount"), count("Quantity"));
         if (!firstCountry.isEmpty()) {
             EXPECT_TRUE(painted->Contains(firstCountry.section(QLatin1Char(' '), 0, 0)))
                 << firstCountry.toStdString();
@@ -105,8 +114,8 @@ TEST_F(ReportTest, EveryPageRepeatsTheHeadersOfItsRowsAndColumns) {
     }
     // Pages go down first: the pages of one column band hold every country once, and every
     // band shows the same rows again beside its columns.
-    std::size_t rowBands = 0;
-    while (rowBands < countriesOn.size() && columnsOn[rowBands] == columnsOn[0])
+    std::size_t rowBands = 1;
+    while (rowBands < countriesOn.size() && countriesOn[rowBands] != countriesOn[0])
         ++rowBands;
     ASSERT_GT(rowBands, 1u);
     ASSERT_EQ(static_cast<std::size_t>(pages) % rowBands, 0u);
@@ -184,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ReportTest, FittingToThePageWidthKeepsEveryColumnOnOnePage) {
     Arrange(3);
     TPivotReportSettings settings = TPivotReportSettings::Defaults();
-    EXPECT_EQ(Report(settings).PageCount(), 2); // the value columns need two bands
+    EXPECT_GT(Report(settings).PageCount(), 1); // the value columns need more than a page
     settings.fitToPageWidth = true;
     const TPivotReport fitted = Report(settings);
     ASSERT_EQ(fitted.PageCount(), 1);
