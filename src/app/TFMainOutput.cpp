@@ -5,29 +5,17 @@
 #include "cube/export/PivotExport.h"
 #include "cube/ui/TFChart.h"
 #include "cube/ui/TPivotPrinting.h"
+#include "cube/ui/TWaitCursor.h"
 #include "pivot/TPivotEngine.h"
 #include "pivot/TPivotFlatGrid.h"
 #include "pivotgrid/TPivotGrid.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
 namespace orv::app {
 
 using orv::cube::TPivotExportKind;
-
-namespace {
-
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
-} // namespace
 
 void TFMain::CreateOutputCommands() {
     FPrinting = new orv::cube::ui::TPivotPrinting(this, [this] {
@@ -72,7 +60,7 @@ void TFMain::ExportPivot(int kind) {
             tr("%1 already exists.\nDo you want to replace it?").arg(QString::fromStdString(path)),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
-    TWaitCursor wait;
+    orv::cube::ui::TWaitCursor wait;
     const auto result = OutputResult(true);
     orv::cube::WritePivotExport(result ? orv::pivot::TPivotFlatGrid(*result)
                                        : orv::pivot::TPivotFlatGrid(),

@@ -3,26 +3,13 @@
 #include "cube/export/PivotExport.h"
 #include "cube/ui/TFPrintPreview.h"
 #include "cube/ui/TFReportDesign.h"
+#include "cube/ui/TWaitCursor.h"
 
-#include <QApplication>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
 namespace orv::cube::ui {
-
-namespace {
-
-// The hourglass while a long job keeps the event loop waiting.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
-} // namespace
 
 void PrintPivotReport(const TPivotReport& report, QPrinter& printer, int first, int last) {
     TWaitCursor wait;

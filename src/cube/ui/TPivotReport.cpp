@@ -177,12 +177,12 @@ void TPivotReport::PaintPage(QPainter& painter, int page) const {
     }
     painter.translate(margins.left(), top);
     painter.scale(scale_, scale_);
-    PaintGrid(painter, rowBand, columnBand, 0);
+    PaintGrid(painter, rowBand, columnBand);
     painter.restore();
 }
 
-void TPivotReport::PaintGrid(QPainter& painter, const TBand& rowBand, const TBand& columnBand,
-                             double top) const {
+void TPivotReport::PaintGrid(QPainter& painter, const TBand& rowBand,
+                             const TBand& columnBand) const {
     if (!result_)
         return;
     std::vector<std::size_t> lines = headerLines_;
@@ -221,7 +221,7 @@ void TPivotReport::PaintGrid(QPainter& painter, const TBand& rowBand, const TBan
                 continue;
             const std::size_t lj = lastInside(lines, li, firstLine + cell.lineSpan);
             const std::size_t cj = lastInside(columns, ci, firstColumn + cell.columnSpan);
-            const QRectF box(left[ci], top + static_cast<double>(li) * rowHeight_,
+            const QRectF box(left[ci], static_cast<double>(li) * rowHeight_,
                              left[cj + 1] - left[ci],
                              static_cast<double>(lj - li + 1) * rowHeight_);
             const bool value = cell.kind == TPivotFlatCellKind::pfcValue;

@@ -49,9 +49,7 @@ private:
     };
 
     void LayOut();
-    void PaintGrid(QPainter& painter, const TBand& rowBand, const TBand& columnBand,
-                   double top) const;
-    double ContentScale() const { return scale_; }
+    void PaintGrid(QPainter& painter, const TBand& rowBand, const TBand& columnBand) const;
 
     std::shared_ptr<const pivot::TPivotResult> result_;
     pivot::TPivotFlatGrid grid_;
