@@ -18,12 +18,15 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -264,6 +267,30 @@ private Q_SLOTS:
         window.ActionFilePreview->Execute();
         QCOMPARE(pages, 1);
         QCOMPARE(title, QStringLiteral("Orvalon"));
+    }
+
+    void PageSetupKeepsThePageForLaterReports() {
+        TFMain window;
+        TModalDriver driver;
+        driver.Answers.push_back([](QWidget& modal) {
+            auto* dialog = qobject_cast<QPageSetupDialog*>(&modal);
+            QVERIFY(dialog);
+            auto* landscape = dialog->findChild<QRadioButton*>(QStringLiteral("landscape"));
+            QVERIFY(landscape);
+            landscape->click();
+            dialog->accept();
+        });
+        window.ActionFilePageSetup->Execute();
+        QCOMPARE(driver.Seen, QStringList{QStringLiteral("QPageSetupDialog")});
+        const QPageLayout layout = window.Printing().Settings().pageLayout;
+        QCOMPARE(layout.pageSize().id(), QPageSize::Letter);
+        QCOMPARE(layout.orientation(), QPageLayout::Landscape);
+        const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
+        QVERIFY2(std::abs(margins.left() - 12.7) < 0.1,
+                 qPrintable(QString::number(margins.left())));
+        QCOMPARE(window.Printing().MakeReport().PageSize().width() >
+                     window.Printing().MakeReport().PageSize().height(),
+                 true);
     }
 
     void CustomizeKeepsTheDesignForLaterReports() {
