@@ -13,7 +13,7 @@ root=$(pwd)
 
 packages=(
     cmake ninja-build g++ ccache pkg-config procps dpkg-dev file
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev qt6-charts-dev libqt6opengl6-dev
     firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
     libsodium-dev libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev libx11-dev
     python3 libxml2-utils appstream desktop-file-utils

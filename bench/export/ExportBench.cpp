@@ -3,7 +3,7 @@
 // before it (the peak resident size during the export minus the resident size before),
 // beside the file size plus the pivot result's own memory.
 //
-//   orv_export_bench [--rows N] [--dir DIR]
+//   orv_export_bench [--rows N] [--dir DIR] [--only xlsx|txt|html|xml] [--keep]
 //
 // Defaults: 10,000,000 rows; the files go to a fresh folder under DIR (default: the system's
 // temporary folder) and are removed at the end.
@@ -58,12 +58,24 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::size_t rows = 10'000'000;
     std::filesystem::path base = std::filesystem::temp_directory_path();
-    for (int i = 1; i + 1 < argc; i += 2) {
+    std::string only;  // one kind, for profiling it alone
+    bool keep = false; // leave the files for a look
+    for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (option == "--keep") {
+            keep = true;
+            continue;
+        }
+        if (!value)
+            break;
+        ++i;
         if (option == "--rows")
-            rows = std::strtoull(argv[i + 1], nullptr, 10);
+            rows = std::strtoull(value, nullptr, 10);
         else if (option == "--dir")
-            base = argv[i + 1];
+            base = value;
+        else if (option == "--only")
+            only = value;
     }
     const auto folder = base / ("orvalon-export-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -90,6 +102,8 @@ int main(int argc, char** argv) {
                 "extra RSS MB", "file+result MB");
     for (const auto kind : {cube::TPivotExportKind::pekExcel, cube::TPivotExportKind::pekText,
                             cube::TPivotExportKind::pekHtml, cube::TPivotExportKind::pekXml}) {
+        if (!only.empty() && only != cube::ExportExtension(kind))
+            continue;
         const std::string path = cube::ExportFileName((folder / "customers").string(), kind);
         const long before = StatusKilobytes("VmRSS:");
         ResetPeak();
@@ -104,6 +118,9 @@ int main(int argc, char** argv) {
                     seconds, cpu, fileMb, (peak - before) / 1e3,
                     fileMb + result->MemoryBytes() / 1e6);
     }
-    std::filesystem::remove_all(folder);
+    if (keep)
+        std::printf("files kept in %s\n", folder.c_str());
+    else
+        std::filesystem::remove_all(folder);
     return 0;
 }

@@ -69,6 +69,7 @@ TFMain::TFMain(orv::config::TApplicationData* data, QWidget* parent)
     CreateActions();
     CreateMenus();
     CreateCentralArea();
+    CreateOutputCommands();
     dxStatusBar = new TMainStatusBar(this);
     setStatusBar(dxStatusBar);
     connect(dxStatusBar, &TMainStatusBar::CancelRequested, this, &TFMain::CancelLoad);

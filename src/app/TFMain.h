@@ -31,11 +31,15 @@ class TFRefreshSelection;
 namespace orv::cube {
 class TCubeLoadRunner;
 }
-namespace orv::pivotgrid {
-class TPivotGrid;
-}
 namespace orv::cube::ui {
 class TFFieldCustomization;
+class TPivotPrinting;
+}
+namespace orv::pivot {
+class TPivotResult;
+}
+namespace orv::pivotgrid {
+class TPivotGrid;
 }
 
 namespace orv::app {
@@ -82,6 +86,9 @@ public:
     bool Loading() const;
     // Stops the running load after the databases already handed over.
     void CancelLoad();
+
+    // Print, preview, page setup and report design, with their settings for the run.
+    orv::cube::ui::TPivotPrinting& Printing() { return *FPrinting; }
 
     // The save question shared by Connect, New Cube and the close question. False: the
     // caller must stop.
@@ -195,6 +202,14 @@ private:
     void ActionHelpCreateSampleDatabasesExecute();
     void ActionCustomSummaryExecute();
     void ActionCustomTotalsExecute();
+
+    // Printing, export and chart (TFMainOutput.cpp).
+    void CreateOutputCommands();
+    // The pivot as the grid arranges it, every group expanded or as shown; null without a
+    // cube table.
+    std::shared_ptr<const orv::pivot::TPivotResult> OutputResult(bool expanded);
+    void ExportPivot(int kind);
+    void ActionExportChartExecute();
     void ViewToggleExecute(TAction& action, bool orv::pivot::TPivotOptions::*option);
     void TotalsLocationExecute(orv::pivot::TPivotTotalsLocation location);
     void DBPivotGridContextPopup(const QPoint& position);
@@ -219,7 +234,8 @@ private:
     bool FCloseAfterLoad = false;
     orv::config::ui::TFQuerySelection* FQuerySelection = nullptr;
     orv::config::ui::TFRefreshSelection* FRefreshSelection = nullptr;
-    TApplicationEvents* FApplicationEvents = nullptr; // child
+    TApplicationEvents* FApplicationEvents = nullptr;   // child
+    orv::cube::ui::TPivotPrinting* FPrinting = nullptr; // child
     TFAbout* FAbout = nullptr;
     QDialog* FDBSelection = nullptr;
     orv::cube::ui::TFFieldCustomization* FFieldCustomization = nullptr; // child

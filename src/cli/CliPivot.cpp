@@ -3,6 +3,9 @@
 #ifdef ORV_CLI_WITH_EXPORT
 #include "cube/export/PivotExport.h"
 #endif
+#ifdef ORV_CLI_WITH_PDF
+#include "cube/ui/PivotPdfFile.h"
+#endif
 #include "pivot/PivotGridText.h"
 #include "pivot/PivotSummary.h"
 #include "pivot/TPivotEngine.h"
@@ -31,10 +34,11 @@ const char* const PivotUsage =
     "otherwise, so that --top keeps the largest groups.\n";
 
 const char* const ExportUsage =
-    "Usage: orvalon-cli export CUBE.ovq --format xlsx|txt|html|xml --out FILE\n"
+    "Usage: orvalon-cli export CUBE.ovq --format xlsx|txt|html|xml|pdf --out FILE\n"
     "         --rows F1,F2 --columns F3 --data \"Sum:Amount,...\" [pivot options]\n"
     "Writes the pivot, every group expanded, to FILE as given: an Excel workbook, tab-separated\n"
-    "text, a web page or XML. The pivot options are those of orvalon-cli pivot (without --raw).\n";
+    "text, a web page, XML or the printed report as PDF. The pivot options are those of "
+    "orvalon-cli pivot (without --raw).\n";
 
 class TUsageError : public std::runtime_error {
 public:
@@ -81,9 +85,12 @@ struct TCommand {
     std::string outPath;
 };
 
+constexpr int PdfKind = 4;
+
 std::optional<int> ExportKindOf(const std::string& format) {
-    const char* const formats[] = {"xlsx", "txt", "html", "xml"}; // by export kind
-    for (int kind = 0; kind < 4; ++kind)
+    // By export kind; PDF is the printed report, not one of the grid exports.
+    const char* const formats[] = {"xlsx", "txt", "html", "xml", "pdf"};
+    for (int kind = 0; kind < 5; ++kind)
         if (format == formats[kind])
             return kind;
     return std::nullopt;
@@ -174,7 +181,7 @@ void ApplyOption(TCommand& command, const std::string& option, const std::string
     } else if (option == "--format" && command.exporting) {
         command.exportKind = ExportKindOf(value);
         if (!command.exportKind)
-            throw TUsageError("Expected xlsx, txt, html or xml in --format: " + value);
+            throw TUsageError("Expected xlsx, txt, html, xml or pdf in --format: " + value);
     } else if (option == "--out" && command.exporting) {
         command.outPath = value;
     } else if (option == "--format") {
@@ -230,6 +237,16 @@ int RunPivotLayout(const TArgs& args, bool exporting) {
     }
     PlaceFilterFields(command.definition);
     if (exporting) {
+        if (*command.exportKind == PdfKind) {
+#ifdef ORV_CLI_WITH_PDF
+            cube::ui::WritePivotPdfFile(TPivotFlatGrid::ExpandedResult(engine, command.definition),
+                                        command.definition, command.outPath);
+            return 0;
+#else
+            std::cerr << "not available: built without the printed report\n";
+            return 2;
+#endif
+        }
 #ifdef ORV_CLI_WITH_EXPORT
         const auto result = TPivotFlatGrid::ExpandedResult(engine, command.definition);
         cube::WritePivotExport(TPivotFlatGrid(*result),

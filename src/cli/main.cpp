@@ -15,7 +15,7 @@ void PrintUsage(std::ostream& out) {
            "[--databases ALIAS,...]\n"
            "  orvalon-cli pivot CUBE.ovq --rows F1,F2 --columns F3 --data \"Sum:Amount\" "
            "[options]\n"
-           "  orvalon-cli export CUBE.ovq --format xlsx|txt|html|xml --out FILE --rows ... "
+           "  orvalon-cli export CUBE.ovq --format xlsx|txt|html|xml|pdf --out FILE --rows ... "
            "[options]\n"
            "  orvalon-cli sql format [--dialect 1|3] [--server interbase|firebird]\n"
            "  orvalon-cli samples create [--config FILE.dat] [--folder DIR]\n"

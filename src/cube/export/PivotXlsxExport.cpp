@@ -1,5 +1,6 @@
 #include "cube/export/ExcelNumberFormat.h"
 #include "cube/export/PivotExport.h"
+#include "cube/export/XlsxZipLevel.h"
 
 #include <filesystem>
 #include <map>
@@ -104,6 +105,7 @@ void SetColumnWidths(lxw_worksheet* sheet, const pivot::TPivotFlatGrid& grid) {
 } // namespace
 
 void WritePivotXlsx(pivot::TPivotFlatGrid grid, const std::string& path) {
+    UseFastXlsxZipLevel();
     grid.SetValueTexts(false); // numbers are written as numbers, formatted by the spreadsheet
     if (grid.LineCount() > LXW_ROW_MAX)
         throw TPivotExportError("The pivot has more rows than an Excel worksheet holds (" +

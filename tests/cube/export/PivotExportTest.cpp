@@ -282,6 +282,23 @@ TEST_F(PivotExportTest, WorkbookReadsBackWithNumbersFormatsAndMerges) {
     EXPECT_FALSE(expectedMerges.empty());
 }
 
+// The workbook's parts are deflated at the fastest level (a large sheet compresses three times
+// faster): every local header of the zip says so in its flags (bits 1 and 2 both set).
+TEST_F(PivotExportTest, WorkbookPartsAreDeflatedAtTheFastestLevel) {
+    const std::string zip = ReadFile(Write(TPivotExportKind::pekExcel, TPivotFlatGrid(*result_)));
+    int headers = 0;
+    for (std::size_t at = zip.find("PK\x03\x04"); at != std::string::npos && at + 10 <= zip.size();
+         at = zip.find("PK\x03\x04", at + 4)) {
+        const unsigned flags = static_cast<unsigned char>(zip[at + 6]) |
+                               static_cast<unsigned>(static_cast<unsigned char>(zip[at + 7])) << 8;
+        const unsigned method = static_cast<unsigned char>(zip[at + 8]);
+        EXPECT_EQ(method, 8u) << "entry " << headers << " is not deflated";
+        EXPECT_EQ(flags & 6u, 6u) << "entry " << headers << " flags " << flags;
+        ++headers;
+    }
+    EXPECT_GE(headers, 5);
+}
+
 // No cube loaded: every kind writes the empty grid, still a valid file.
 TEST_F(PivotExportTest, EmptyGridGivesValidFiles) {
     const TPivotFlatGrid empty;
