@@ -97,6 +97,11 @@ void TCubeDocument::NotifyDefinitionChanged() {
         observer->CubeDefinitionChanged();
 }
 
+void TCubeDocument::NotifyFieldsReset() {
+    for (auto* observer : std::vector(m_observers))
+        observer->CubeFieldsReset();
+}
+
 void TCubeDocument::AddObserver(ICubeDocumentObserver* observer) {
     m_observers.push_back(observer);
 }
@@ -114,6 +119,7 @@ void TCubeDocument::ClearCube() {
     m_companions.RemoveAllRecords();
     m_definition.fields.clear();
     NotifyDefinitionChanged();
+    NotifyFieldsReset();
     SetCubeModified(false);
 }
 
@@ -128,9 +134,11 @@ void TCubeDocument::ResetPivotFields() {
         CaptureLayout();
     } catch (...) {
         NotifyDefinitionChanged();
+        NotifyFieldsReset();
         throw;
     }
     NotifyDefinitionChanged();
+    NotifyFieldsReset();
 }
 
 void TCubeDocument::CaptureLayout() {

@@ -24,6 +24,9 @@ public:
     virtual void CubeDataChanged() {}
     // The document replaced the pivot definition (ResetPivotFields, SetDefinition).
     virtual void CubeDefinitionChanged() {}
+    // Every pivot field was made anew (ResetPivotFields) or dropped (ClearCube), after
+    // CubeDefinitionChanged: whatever a window keeps about fields starts again.
+    virtual void CubeFieldsReset() {}
     // CurrentCubeName or CubeModified changed.
     virtual void CubeStateChanged() {}
 };
@@ -124,6 +127,7 @@ private:
     void DataTableChanged();
     void NotifyStateChanged();
     void NotifyDefinitionChanged();
+    void NotifyFieldsReset();
 
     memtable::TnbmtMemTable m_main{"mtbMemTableMain"};
     TCubeCompanionTables m_companions;
