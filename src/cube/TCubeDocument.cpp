@@ -200,7 +200,19 @@ TCubeLoadSummary TCubeDocument::LoadCube(const TCubeLoadJob& job, ICubeLoadRepor
 
 void TCubeDocument::OpenCubeData(const std::string& path) {
     InvalidateSource();
-    m_main.LoadThroughFormat(path, &m_format);
+    try {
+        m_main.LoadThroughFormat(path, &m_format);
+    } catch (...) {
+        // A load that fails half way leaves some of the file's rows: saved under the cube's
+        // name they would replace a whole cube with part of another. No cube is safer.
+        m_main.Close();
+        m_definition.fields.clear();
+        m_companions.RemoveAllRecords();
+        NotifyDefinitionChanged();
+        NotifyFieldsReset();
+        SetCubeModified(false);
+        throw;
+    }
     ResetPivotFields();
 }
 

@@ -103,7 +103,9 @@ public:
                               TCubeLoadProgress* progress = nullptr);
 
     // Reads a cube data file into the data table (the file's columns replace the table's)
-    // and resets the pivot fields. The name, path and modified flag are the caller's.
+    // and resets the pivot fields. The name, path and modified flag are the caller's. A file
+    // that cannot be read raises its error and leaves no cube: the data table closed, no
+    // fields, the companion tables empty, not modified.
     void OpenCubeData(const std::string& path);
     // Writes the data table to a file: to a new file beside it, renamed over the old one
     // only when complete, so a failed save leaves the old file whole.

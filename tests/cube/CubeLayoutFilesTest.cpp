@@ -386,6 +386,29 @@ TEST_F(CubeLayoutFilesTest, FailedSaveKeepsTheEarlierFiles) {
         << "temporary files left behind";
 }
 
+// A data file that fails half way leaves no cube, never part of the file under the name of
+// the cube open before (a later Save Cube would write it over that cube's file).
+TEST_F(CubeLayoutFilesTest, UnreadableDataFileLeavesNoCube) {
+    TCubeDocument document;
+    MakeCube(document, {"Region"});
+    const std::string good = dir.File("Good.ovq");
+    document.SaveCubeData(good);
+    std::string bytes = ReadFile(good);
+    const auto last = bytes.rfind("\"50\"");
+    ASSERT_NE(last, std::string::npos) << bytes;
+    bytes.replace(last, 4, "\"abc\"");
+    WriteFile(dir.File("Bad.ovq"), bytes);
+
+    document.SetCubeModified(true);
+    EXPECT_ANY_THROW(document.OpenCubeData(dir.File("Bad.ovq")));
+    EXPECT_FALSE(document.mtbMemTableMain().Active());
+    EXPECT_TRUE(document.Definition().fields.empty());
+    EXPECT_EQ(document.mtbMemTableFieldDef().RecordCount(), 0);
+    EXPECT_FALSE(document.CubeModified());
+    document.OpenCubeData(good); // and the next file opens as usual
+    EXPECT_EQ(document.mtbMemTableMain().RecordCount(), 6);
+}
+
 // --- orvalon-cli pivot --------------------------------------------------------------------------
 
 struct TCliRun {
