@@ -8,7 +8,9 @@
 #include "pivotgrid/TPivotFieldListWindow.h"
 #include "pivotgrid/TPivotGrid.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -80,7 +82,13 @@ void TFMain::CreateFileCommands() {
 }
 
 QString TFMain::ExecFileDialog(QFileDialog& dialog) {
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const int answer = dialog.exec();
+    // The name's completion list can outlive the dialog that was accepted with Return.
+    const auto completers = dialog.findChildren<QCompleter*>();
+    for (QCompleter* completer : completers)
+        if (completer->popup())
+            completer->popup()->hide();
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
 }
