@@ -229,6 +229,27 @@ TEST_F(CubeLayoutFilesTest, LayoutFromACubeWithOtherColumns) {
     EXPECT_FALSE(ApplyLayoutFields(bcd, dir.File("missing.ovc")));
 }
 
+// The stored positions give the order within an area, whatever the order of the columns:
+// here the reverse of it.
+TEST_F(CubeLayoutFilesTest, AreaOrderComesFromTheStoredPositions) {
+    TCubeDocument document;
+    MakeCube(document, {"A", "B", "C", "D"});
+    TPivotDefinition definition = document.Definition();
+    for (const char* name : {"A", "B", "C", "D"})
+        definition.MoveField(name, TPivotArea::pvaRow, 0);
+    definition.MoveField("Amount", TPivotArea::pvaData, 0);
+    document.SetDefinition(definition);
+    ASSERT_EQ(AreaNames(document.Definition(), TPivotArea::pvaRow),
+              (std::vector<std::string>{"D", "C", "B", "A"}));
+    SaveLayout(document, dir.File("reversed.ovc"), TCubeSettings{});
+
+    TCubeDocument reopened;
+    MakeCube(reopened, {"A", "B", "C", "D"});
+    ASSERT_TRUE(ApplyLayoutFields(reopened, dir.File("reversed.ovc")));
+    EXPECT_EQ(AreaNames(reopened.Definition(), TPivotArea::pvaRow),
+              (std::vector<std::string>{"D", "C", "B", "A"}));
+}
+
 // Stored values the program never writes: an area code out of range leaves the area, a
 // summary text that is none of the nine gives count, an empty format removes the default.
 TEST_F(CubeLayoutFilesTest, OddStoredValuesFollowTheirRules) {
