@@ -322,6 +322,36 @@ private Q_SLOTS:
         QVERIFY(region->visible && region->area == TPivotArea::pvaRow);
     }
 
+    // New Cube keeps the name: the next cube is saved over the files of the one opened before,
+    // without a dialog.
+    void newCubeIsSavedOverTheCubeOpenedBefore() {
+        auto window = MakeWindow();
+        TModalDriver driver;
+        const QString c = QString::fromStdString(Folder->File("C.ovq"));
+        QFile::copy(Sales, c);
+        OpenCube(*window, driver, c);
+        Press(*window, Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(!window->CubeLoaded());
+        QCOMPARE(window->windowTitle(), QString("Orvalon [C.ovq]"));
+        QTRY_VERIFY(!window->ActionFileSaveCube->isEnabled());
+
+        // Rows arrive (as a load brings them); the command follows at the next idle moment.
+        auto& table = window->Document().mtbMemTableMain();
+        table.Append();
+        table.FieldByName("Region").SetAsString("East");
+        table.FieldByName("Amount").SetAsFloat(1);
+        table.Post();
+        QTRY_VERIFY(window->ActionFileSaveCube->isEnabled());
+        const int dialogs = window->DialogTitles.size();
+        Press(*window, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(window->DialogTitles.size(), dialogs);
+        QCOMPARE(driver.Texts, QStringList{});
+        orv::cube::TCubeDocument saved;
+        saved.OpenCubeData(c.toStdString());
+        QCOMPARE(saved.mtbMemTableMain().RecordCount(), 1);
+        QVERIFY(QFileInfo::exists(QString::fromStdString(Folder->File("C.ovc"))));
+    }
+
     // A save that cannot be written says so, keeps the files that were there and leaves the
     // cube marked as changed.
     void failedSaveKeepsTheFilesAndTheChange() {
