@@ -5,6 +5,7 @@
 #include "app/TApplicationEvents.h"
 #include "app/TFAbout.h"
 #include "app/TMainStatusBar.h"
+#include "app/TPivotBottomPanel.h"
 #include "config/SampleDatabases.h"
 #include "config/TApplicationData.h"
 #include "cube/TCubeLoadRunner.h"
@@ -12,10 +13,7 @@
 #include "pivotgrid/TPivotGrid.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -25,9 +23,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
-#include <QSpinBox>
 #include <QStatusTipEvent>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orv::app {
@@ -90,7 +86,13 @@ TFMain::TFMain(orv::config::TApplicationData* data, QWidget* parent)
     connect(DBPivotGrid, &orv::pivotgrid::TPivotGrid::DefinitionChanged, this,
             &TFMain::DBPivotGridDefinitionChanged);
     connect(DBPivotGrid, &orv::pivotgrid::TPivotGrid::FieldPosChanged, this,
-            [this] { FDocument->SetCubeModified(true); });
+            &TFMain::DBPivotGridFieldPosChanged);
+    DBPivotGrid->SetHeaderStyleHook([this](orv::pivot::TPivotAxisKind axis,
+                                           const orv::pivot::TPivotHeaderCell& cell,
+                                           orv::pivotgrid::TPivotGridCellStyle& style) {
+        DBPivotGridStylesGetColumnGroupStyle(axis, cell, style);
+    });
+    CreateFileCommands();
 
     // FormCreate: the document starts as "New untitled cube", not modified.
     UpdateTitle();
@@ -115,10 +117,7 @@ void TFMain::CreateCentralArea() {
             [this](const QString&, const QPoint& globalPos) { PopupMenuFormat->popup(globalPos); });
     layout->addWidget(DBPivotGrid, 1);
 
-    pnSettings = new QFrame(central);
-    pnSettings->setObjectName(QStringLiteral("pnSettings"));
-    pnSettings->setFixedHeight(kSettingsPanelHeight);
-    CreateSettingsPanel(pnSettings);
+    CreateSettingsPanel(central);
     layout->addWidget(pnSettings);
 
     ImageLogo = new QLabel(central);
@@ -133,60 +132,24 @@ void TFMain::CreateCentralArea() {
     DBPivotGrid->FieldListWindow()->setWindowTitle(ActionCubeFieldList->text().remove('&'));
 }
 
-void TFMain::CreateSettingsPanel(QWidget* panel) {
-    auto* layout = new QGridLayout(panel);
-    layout->setContentsMargins(4, 3, 4, 3);
-    layout->setHorizontalSpacing(6);
-    layout->setVerticalSpacing(4);
-
-    SpeedButton1 = new QToolButton(panel);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("!"));
-    SpeedButton1->setAutoRaise(true);
-    SpeedButton1->setFixedSize(23, 22);
-    SpeedButton1->setToolTip(tr("Reload sorted fields list"));
-    SpeedButton1->setStatusTip(tr("Reload sorted fields list"));
-    SpeedButton1->setStyleSheet(QStringLiteral("QToolButton { color: red; font-weight: bold; }"));
-    layout->addWidget(SpeedButton1, 0, 0);
-
-    auto label = [panel](const QString& text, const QString& name, Qt::Alignment alignment) {
-        auto* l = new QLabel(text, panel);
-        l->setObjectName(name);
-        l->setAlignment(alignment | Qt::AlignVCenter);
-        return l;
+void TFMain::CreateSettingsPanel(QWidget* central) {
+    pnSettings = new TPivotBottomPanel(*DBPivotGrid, central);
+    pnSettings->DistinctValueCount = [this](const std::string& columnName) -> std::size_t {
+        try {
+            return FDocument->Engine().DistinctValueCount(columnName);
+        } catch (const std::exception&) {
+            return 0; // a field whose column is gone: no limit to show
+        }
     };
-    layout->addWidget(label(tr("Sort the"), QStringLiteral("lbSortThe"), Qt::AlignRight), 0, 1);
-    cbxSortField = new QComboBox(panel);
-    cbxSortField->setObjectName(QStringLiteral("cbxSortField"));
-    cbxSortField->setFixedWidth(127);
-    layout->addWidget(cbxSortField, 0, 2);
-    layout->addWidget(label(tr("field by"), QStringLiteral("lbSortBy"), Qt::AlignHCenter), 0, 3);
-    cbxSortByField = new QComboBox(panel);
-    cbxSortByField->setObjectName(QStringLiteral("cbxSortByField"));
-    cbxSortByField->setFixedWidth(161);
-    layout->addWidget(cbxSortByField, 0, 4, 1, 2);
-
-    layout->addWidget(label(tr("Show only"), QStringLiteral("lbShowTop"), Qt::AlignRight), 1, 1);
-    speTopCount = new QSpinBox(panel);
-    speTopCount->setObjectName(QStringLiteral("speTopCount"));
-    speTopCount->setFixedWidth(57);
-    speTopCount->setRange(0, 0);
-    auto* topLine = new QHBoxLayout;
-    topLine->setSpacing(6);
-    topLine->addWidget(speTopCount);
-    topLine->addWidget(label(tr("values"), QStringLiteral("lbValues"), Qt::AlignLeft));
-    topLine->addStretch(1);
-    layout->addLayout(topLine, 1, 2);
-    cbxTopValuesShowOthers = new QCheckBox(tr("Show remaining values as \"Others\""), panel);
-    cbxTopValuesShowOthers->setObjectName(QStringLiteral("cbxTopValuesShowOthers"));
-    cbxTopValuesShowOthers->setChecked(true);
-    layout->addWidget(cbxTopValuesShowOthers, 1, 3, 1, 3);
-
-    layout->setColumnStretch(6, 1);
+    SpeedButton1 = pnSettings->SpeedButton1;
+    cbxSortField = pnSettings->cbxSortField;
+    cbxSortByField = pnSettings->cbxSortByField;
+    speTopCount = pnSettings->speTopCount;
+    cbxTopValuesShowOthers = pnSettings->cbxTopValuesShowOthers;
 
     // A button that runs a command and shows its state.
-    auto commandButton = [this, panel](TAction* action, const QString& name) {
-        auto* button = new QPushButton(action->text(), panel);
+    auto commandButton = [this](TAction* action, const QString& name) {
+        auto* button = new QPushButton(action->text(), pnSettings);
         button->setObjectName(name);
         button->setFixedSize(kPanelButtonWidth, kPanelButtonHeight);
         button->setEnabled(action->isEnabled());
@@ -197,8 +160,7 @@ void TFMain::CreateSettingsPanel(QWidget* panel) {
     };
     btnConnect = commandButton(ActionCubeDBConnect, QStringLiteral("btnConnect"));
     btnFieldList = commandButton(ActionCubeFieldList, QStringLiteral("btnFieldList"));
-    layout->addWidget(btnConnect, 0, 7);
-    layout->addWidget(btnFieldList, 1, 7);
+    pnSettings->AddCommandButtons(btnConnect, btnFieldList);
 }
 
 void TFMain::PlaceLogo() {
@@ -263,10 +225,7 @@ void TFMain::ActionListUpdate() {
     if (Loading()) {
         for (TAction* action : ActionList->Actions())
             action->setEnabled(action == ActionFileExit || action == ActionAbout);
-        for (QWidget* control :
-             {static_cast<QWidget*>(cbxSortField), static_cast<QWidget*>(cbxSortByField),
-              static_cast<QWidget*>(speTopCount), static_cast<QWidget*>(cbxTopValuesShowOthers)})
-            control->setEnabled(false);
+        pnSettings->UpdateControlStates(false);
         return;
     }
     for (TAction* action : ActionList->Actions())
@@ -290,11 +249,7 @@ void TFMain::ActionListUpdate() {
           ActionCustomSummary})
         action->setEnabled(fieldList);
 
-    cbxSortField->setEnabled(cbxSortField->count() > 0);
-    cbxSortByField->setEnabled(cbxSortByField->count() > 0);
-    speTopCount->setEnabled(cbxSortField->currentIndex() >= 0 &&
-                            cbxSortByField->currentIndex() >= 0);
-    cbxTopValuesShowOthers->setEnabled(speTopCount->isEnabled());
+    pnSettings->UpdateControlStates();
 
     const orv::pivot::TPivotOptions& options = DBPivotGrid->Options();
     for (const TViewToggle& toggle : FViewToggles)

@@ -4,6 +4,7 @@
 // handler (ActionListUpdate) keeps the enabled states and check marks current.
 
 #include "app/TActionList.h"
+#include "cube/CubeLayoutFiles.h"
 #include "cube/TCubeDocument.h"
 #include "pivot/TPivotDefinition.h"
 
@@ -15,6 +16,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFileDialog;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -34,12 +36,16 @@ class TCubeLoadRunner;
 namespace orv::cube::ui {
 class TFFieldCustomization;
 class TPivotPrinting;
-}
+} // namespace orv::cube::ui
 namespace orv::pivot {
 class TPivotResult;
 }
 namespace orv::pivotgrid {
 class TPivotGrid;
+struct TPivotGridCellStyle;
+} // namespace orv::pivotgrid
+namespace orv::pivot {
+struct TPivotHeaderCell;
 }
 
 namespace orv::app {
@@ -47,6 +53,7 @@ namespace orv::app {
 class TApplicationEvents;
 class TFAbout;
 class TMainStatusBar;
+class TPivotBottomPanel;
 
 class TFMain : public QMainWindow, private orv::cube::ICubeDocumentObserver {
     Q_OBJECT
@@ -87,12 +94,31 @@ public:
     // Stops the running load after the databases already handed over.
     void CancelLoad();
 
+    // The save question shared by Connect, New Cube, Open Cube and the close question.
+    // False: the caller must stop.
+    bool ConfirmSaveChanges();
+
+    // --- cube files and layouts -------------------------------------------------------
+    // The folder "Cubes", where the four file dialogs start.
+    QString CubesFolder() const { return FCubesFolder; }
+    // The file commands' dialogs (children), kept between uses: the Save Cube As dialog
+    // holds the cube's file, the Save Layout dialog the last layout.
+    QFileDialog* OpenCubeDialog = nullptr;
+    QFileDialog* SaveCubeAsDialog = nullptr;
+    QFileDialog* OpenLayoutDialog = nullptr;
+    QFileDialog* SaveLayoutDialog = nullptr;
+    // Applies a layout (its three files) to the grid and the panel; nothing when it does not
+    // exist. A file that is not part of a layout raises its error and changes nothing.
+    void ApplyLayout(const QString& layoutPath);
+    // Writes the layout captured from the grid, its custom totals and its settings.
+    void SaveLayout(const QString& layoutPath);
+    void SaveCubeSettings(const QString& layoutPath);
+    void ApplyCubeSettings(const QString& layoutPath);
+    // The settings the panel and the toggle commands show now.
+    orv::cube::TCubeSettings CurrentSettings() const;
+
     // Print, preview, page setup and report design, with their settings for the run.
     orv::cube::ui::TPivotPrinting& Printing() { return *FPrinting; }
-
-    // The save question shared by Connect, New Cube and the close question. False: the
-    // caller must stop.
-    bool ConfirmSaveChanges();
 
     // --- field customization (TFMainCustomize.cpp) ------------------------------------
     // The dialog of Custom Summary and Custom Totals, made on first use and kept hidden.
@@ -155,7 +181,7 @@ public:
     QMenu* PopupMenuFormat = nullptr;                  // child
     orv::pivotgrid::TPivotGrid* DBPivotGrid = nullptr; // child
     QLabel* ImageLogo = nullptr;                       // child
-    QWidget* pnSettings = nullptr;                     // child
+    TPivotBottomPanel* pnSettings = nullptr;           // child
     QToolButton* SpeedButton1 = nullptr;               // child
     QComboBox* cbxSortField = nullptr;                 // child
     QComboBox* cbxSortByField = nullptr;               // child
@@ -177,8 +203,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-    // Saving belongs to the cube file commands; until they exist a cube cannot be saved.
-    virtual void ActionFileSaveCubeExecute() {}
+    // Save Cube: in place, or through Save Cube As for an untitled cube.
+    virtual void ActionFileSaveCubeExecute();
+    // Shows a file command's dialog modally; the accepted file, or empty when cancelled.
+    virtual QString ExecFileDialog(QFileDialog& dialog);
 
     // The cube loading of Connect and Refresh Cube; the load goes on in the event loop.
     void LoadCube(bool refresh);
@@ -188,6 +216,23 @@ private:
     void CreateMenus();
     void CreateCentralArea();
     void CreateSettingsPanel(QWidget* parent);
+    void CreateFileCommands();
+
+    void ActionFileNewCubeExecute();
+    void ActionFileOpenCubeExecute();
+    void ActionFileOpenCubeAccept(const QString& fileName);
+    void ActionFileSaveCubeAsExecute();
+    void ActionFileSaveCubeAsAccept(const QString& fileName);
+    void ActionFileOpenLayoutExecute();
+    void ActionFileOpenLayoutAccept(const QString& fileName);
+    void ActionFileSaveLayoutExecute();
+    void ActionFileSaveLayoutAccept(const QString& fileName);
+    // Saves the data table with the progress bar following the save.
+    void SaveCubeData(const QString& fileName);
+    void DBPivotGridFieldPosChanged(const QString& columnName);
+    void DBPivotGridStylesGetColumnGroupStyle(orv::pivot::TPivotAxisKind axis,
+                                              const orv::pivot::TPivotHeaderCell& cell,
+                                              orv::pivotgrid::TPivotGridCellStyle& style);
     void PlaceLogo();
 
     void ActionListUpdate();
@@ -218,6 +263,7 @@ private:
     void CubeDataChanged() override;
     void CubeDefinitionChanged() override;
     void CubeStateChanged() override;
+    void CubeFieldsReset() override;
     void FinishDataChange();
     void AttachEngine();
     void DBPivotGridDefinitionChanged();
@@ -246,6 +292,7 @@ private:
     };
     std::vector<TViewToggle> FViewToggles;
     QString FHint; // the long hint under the pointer; empty when there is none
+    QString FCubesFolder;
 };
 
 } // namespace orv::app

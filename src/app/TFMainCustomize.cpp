@@ -2,20 +2,13 @@
 // the custom-totals table into the pivot definition.
 
 #include "app/TFMain.h"
+#include "app/TPivotBottomPanel.h"
 #include "cube/CubeFieldCustomization.h"
 #include "cube/ui/TFFieldCustomization.h"
 
 namespace orv::app {
 
 namespace {
-
-QStringList ToQStringList(const std::vector<std::string>& texts) {
-    QStringList list;
-    list.reserve(qsizetype(texts.size()));
-    for (const std::string& text : texts)
-        list << QString::fromStdString(text);
-    return list;
-}
 
 std::vector<std::string> ToStdStrings(const QStringList& texts) {
     std::vector<std::string> list;
@@ -34,11 +27,8 @@ orv::cube::ui::TFFieldCustomization* TFMain::FieldCustomization() {
 }
 
 TFMain::TFieldCaptionLists TFMain::SortComboLists() const {
-    // Follows the fields' areas the way the bottom panel's lists do; the panel's own combos
-    // take over here once they keep those lists.
-    const orv::pivot::TPivotDefinition& definition = FDocument->Definition();
-    return {ToQStringList(orv::cube::SortFieldCaptions(definition)),
-            ToQStringList(orv::cube::SummaryFieldCaptions(definition))};
+    // The chooser offers what the bottom panel's "Sort the" and "field by" lists hold.
+    return {pnSettings->SortFieldItems(), pnSettings->SortByFieldItems()};
 }
 
 void TFMain::ActionCustomSummaryExecute() {

@@ -1,4 +1,5 @@
 #include "CliCommands.h"
+#include "cube/CubeLayoutFiles.h"
 #include "cube/TCubeDocument.h"
 #ifdef ORV_CLI_WITH_EXPORT
 #include "cube/export/PivotExport.h"
@@ -12,8 +13,12 @@
 #include "pivot/TPivotError.h"
 
 #include <charconv>
+#include <chrono>
+#include <filesystem>
+#include <iomanip>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 // orvalon-cli pivot: lays out a saved cube for scripts and scheduled reports.
@@ -28,10 +33,15 @@ const char* const PivotUsage =
     "         [--filter \"Field=Value|Value\"]... [--sort-by Field:DataField[:asc|desc]]...\n"
     "         [--top Field:N[:others]]... [--totals far|near]\n"
     "         [--hide row-totals,column-totals,row-grand-totals,column-grand-totals]\n"
-    "         [--raw] [--format text|csv]\n"
+    "         [--raw] [--format text|csv] [--layout FILE.ovc | --no-layout] [--timings]\n"
     "Summaries: Count, Sum, Min, Max, Average, Std Deviance, Std Deviance pop., Variance,\n"
     "Variance Pop. Field names are column names. --sort-by orders descending unless told\n"
-    "otherwise, so that --top keeps the largest groups.\n";
+    "otherwise, so that --top keeps the largest groups.\n"
+    "The cube's own layout (CUBE.ovc with its .ovd and .ove) is applied first when it exists,\n"
+    "as the program does when it opens the cube; --layout applies another one, --no-layout\n"
+    "none. --rows, --columns and --data replace the fields the layout put in those areas; the\n"
+    "other options change what the layout says. --timings prints the time to load, compute\n"
+    "and lay out on standard error.\n";
 
 const char* const ExportUsage =
     "Usage: orvalon-cli export CUBE.ovq --format xlsx|txt|html|xml|pdf --out FILE\n"
@@ -78,6 +88,9 @@ int ParseCount(const std::string& text) {
 struct TCommand {
     std::string cubePath;
     TPivotDefinition definition;
+    std::set<std::string> placed; // fields the options put into an area
+    std::set<std::string> clearedAreas;
+    std::optional<std::string> layoutPath; // empty: none; no value: the cube's own
     bool raw = false;
     bool csv = false;
     bool exporting = false;
@@ -96,25 +109,40 @@ std::optional<int> ExportKindOf(const std::string& format) {
     return std::nullopt;
 }
 
-void Place(TPivotDefinition& definition, const std::string& list, TPivotArea area) {
+// An area named on the command line holds what the options say, not what the layout said.
+void ClearLayoutArea(TCommand& command, const std::string& option, TPivotArea area) {
+    if (!command.clearedAreas.insert(option).second)
+        return;
+    for (auto& field : command.definition.fields)
+        if (field.visible && field.area == area && !command.placed.contains(field.columnName))
+            field.visible = false;
+}
+
+void Claim(TCommand& command, const std::string& name) {
+    FieldOf(command.definition, name);
+    if (!command.placed.insert(name).second)
+        throw TUsageError("Field given twice: " + name);
+}
+
+void Place(TCommand& command, const std::string& option, const std::string& list, TPivotArea area) {
+    ClearLayoutArea(command, option, area);
     int index = 0;
     for (const auto& name : Split(list, ',')) {
         if (name.empty())
             continue;
-        TPivotField& field = FieldOf(definition, name);
-        if (field.visible)
-            throw TUsageError("Field given twice: " + name);
-        definition.MoveField(name, area, index++);
+        Claim(command, name);
+        command.definition.MoveField(name, area, index++);
     }
 }
 
 void ApplyOption(TCommand& command, const std::string& option, const std::string& value) {
     TPivotDefinition& definition = command.definition;
     if (option == "--rows") {
-        Place(definition, value, TPivotArea::pvaRow);
+        Place(command, option, value, TPivotArea::pvaRow);
     } else if (option == "--columns") {
-        Place(definition, value, TPivotArea::pvaColumn);
+        Place(command, option, value, TPivotArea::pvaColumn);
     } else if (option == "--data") {
+        ClearLayoutArea(command, option, TPivotArea::pvaData);
         int index = 0;
         for (const auto& item : Split(value, ',')) {
             const auto colon = item.find(':');
@@ -124,9 +152,7 @@ void ApplyOption(TCommand& command, const std::string& option, const std::string
             if (!kind)
                 throw TUsageError("Unknown summary: " + item.substr(0, colon));
             const std::string name = item.substr(colon + 1);
-            TPivotField& field = FieldOf(definition, name);
-            if (field.visible)
-                throw TUsageError("Field given twice: " + name);
+            Claim(command, name);
             definition.MoveField(name, TPivotArea::pvaData, index++);
             FieldOf(definition, name).summaryKind = *kind;
         }
@@ -210,21 +236,51 @@ int RunPivotLayout(const TArgs& args, bool exporting) {
     TCommand command;
     command.exporting = exporting;
     command.cubePath = args[0];
-    cube::TCubeDocument document;
-    document.OpenCubeData(command.cubePath);
-    TPivotEngine& engine = document.Engine();
-    command.definition = document.Definition();
+    bool timings = false;
+    std::vector<std::pair<std::string, std::string>> options;
     try {
         for (std::size_t i = 1; i < args.size(); ++i) {
             const std::string& option = args[i];
             if (option == "--raw" && !exporting) {
                 command.raw = true;
-                continue;
-            }
-            if (i + 1 >= args.size())
+            } else if (option == "--timings") {
+                timings = true;
+            } else if (option == "--no-layout") {
+                command.layoutPath = std::string();
+            } else if (i + 1 >= args.size()) {
                 throw TUsageError("Missing value after " + option);
-            ApplyOption(command, option, args[++i]);
+            } else if (option == "--layout") {
+                command.layoutPath = args[++i];
+            } else {
+                options.emplace_back(option, args[i + 1]);
+                ++i;
+            }
         }
+    } catch (const TUsageError& e) {
+        std::cerr << e.what() << '\n' << usage;
+        return 2;
+    }
+
+    using TClock = std::chrono::steady_clock;
+    const auto loadStart = TClock::now();
+    cube::TCubeDocument document;
+    document.OpenCubeData(command.cubePath);
+    const std::string layoutPath =
+        command.layoutPath.value_or(cube::ChangeFileExt(command.cubePath, cube::kLayoutExt));
+    if (!layoutPath.empty()) {
+        if (command.layoutPath && !std::filesystem::is_regular_file(layoutPath))
+            throw std::runtime_error("Layout file not found: " + layoutPath);
+        cube::ApplyLayoutFields(document, layoutPath);
+    }
+    command.definition = document.Definition();
+    if (!layoutPath.empty())
+        if (const auto settings = cube::LoadCubeSettings(document, layoutPath))
+            cube::ApplyCubeSettings(command.definition, *settings);
+    TPivotEngine& engine = document.Engine();
+    const auto loadEnd = TClock::now();
+    try {
+        for (const auto& [option, value] : options)
+            ApplyOption(command, option, value);
         if (command.definition.AreaFields(TPivotArea::pvaData).empty())
             throw TUsageError("No data fields: give --data");
         if (exporting && !command.exportKind)
@@ -265,12 +321,23 @@ int RunPivotLayout(const TArgs& args, bool exporting) {
             field.displayFormat.clear();
         engine.SetNumberSymbols(TPivotNumberSymbols{});
     }
+    const auto computeStart = TClock::now();
     const auto result = engine.Compute(command.definition);
+    const auto layoutStart = TClock::now();
     const TPivotGridText grid = MakePivotGridText(*result, command.raw);
+    const auto layoutEnd = TClock::now();
     if (command.csv)
         WritePivotCsv(std::cout, grid);
     else
         WritePivotText(std::cout, grid);
+    if (timings) {
+        const auto ms = [](TClock::duration d) {
+            return std::chrono::duration<double, std::milli>(d).count();
+        };
+        std::cerr << std::fixed << std::setprecision(1) << "load: " << ms(loadEnd - loadStart)
+                  << " ms\ncompute: " << ms(layoutStart - computeStart)
+                  << " ms\nlayout: " << ms(layoutEnd - layoutStart) << " ms\n";
+    }
     return 0;
 }
 

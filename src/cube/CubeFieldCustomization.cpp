@@ -1,11 +1,11 @@
 #include "cube/CubeFieldCustomization.h"
 
+#include "cube/CubeLayoutFiles.h"
 #include "cube/CubeSummaryText.h"
 #include "cube/TCubeCompanionTables.h"
 #include "cube/TCubeDocument.h"
 #include "pivot/TPivotDefinition.h"
 
-#include <QString>
 #include <algorithm>
 #include <cstdint>
 
@@ -17,12 +17,6 @@ using memtable::TnbmtMemTable;
 using pivot::TPivotArea;
 using pivot::TPivotDefinition;
 using pivot::TPivotField;
-
-bool SameCaptionIgnoringCase(std::string_view a, std::string_view b) {
-    return QString::compare(QString::fromUtf8(a.data(), qsizetype(a.size())),
-                            QString::fromUtf8(b.data(), qsizetype(b.size())),
-                            Qt::CaseInsensitive) == 0;
-}
 
 bool HasCurrentRow(TnbmtMemTable& table) {
     return table.Active() && table.RecNo() >= 0;
@@ -49,20 +43,6 @@ public:
 private:
     TnbmtMemTable& m_table;
 };
-
-TPivotField* FieldWithCaption(TPivotDefinition& definition, std::string_view caption) {
-    for (TPivotField& field : definition.fields)
-        if (SameCaptionIgnoringCase(field.DisplayCaption(), caption))
-            return &field;
-    return nullptr;
-}
-
-const TPivotField* FieldWithCaption(const TPivotDefinition& definition, std::string_view caption) {
-    for (const TPivotField& field : definition.fields)
-        if (SameCaptionIgnoringCase(field.DisplayCaption(), caption))
-            return &field;
-    return nullptr;
-}
 
 } // namespace
 
@@ -96,7 +76,7 @@ TCustomTotalAdd AddCustomTotal(TCubeCompanionTables& tables, const TPivotDefinit
             return TCustomTotalAdd::ctaPresent;
 
     const TPivotField* field =
-        FieldWithCaption(definition, layout.FieldByName("Caption").AsString());
+        FindFieldByCaption(definition, layout.FieldByName("Caption").AsString());
     if (!field)
         return TCustomTotalAdd::ctaNoField;
 
@@ -166,7 +146,7 @@ bool ApplyCustomSummary(TCubeDocument& document) {
     if (layout.State() != memtable::TmtbDataSetState::dsBrowse)
         layout.Post();
     TPivotDefinition definition = document.Definition();
-    TPivotField* field = FieldWithCaption(definition, layout.FieldByName("Caption").AsString());
+    TPivotField* field = FindFieldByCaption(definition, layout.FieldByName("Caption").AsString());
     if (!field)
         return false;
     field->summaryKind = SummaryTypeFromText(layout);
@@ -182,7 +162,7 @@ void ApplyCustomTotals(TCubeDocument& document, const std::vector<std::string>& 
     TPivotDefinition definition = document.Definition();
     bool modified = false;
     for (const std::string& caption : sortFieldCaptions) {
-        TPivotField* field = FieldWithCaption(definition, caption);
+        TPivotField* field = FindFieldByCaption(definition, caption);
         if (!field)
             continue;
         if (!layout.LocateRow("FieldName", memtable::TmtbVariant(field->columnName)))

@@ -41,3 +41,12 @@ std::string MissingParamValueText(std::string_view paramName, std::string_view q
 }
 
 } // namespace orv::cube
+
+namespace orv::cube {
+
+std::string NotALayoutFileText(std::string_view path, std::string_view missingColumn) {
+    return "The file " + std::string(path) + " is not part of a cube layout: it has no column " +
+           std::string(missingColumn) + ".";
+}
+
+} // namespace orv::cube

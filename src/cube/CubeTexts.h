@@ -29,5 +29,8 @@ std::string ReservedColumnText(std::string_view columnName);
 std::string UnreadablePasswordText(std::string_view aliasName);
 // A query parameter without a row of saved values.
 std::string MissingParamValueText(std::string_view paramName, std::string_view queryName);
+// A file opened as a layout, custom-totals or settings file that lacks a column those files
+// have (a data file or another table chosen by mistake).
+std::string NotALayoutFileText(std::string_view path, std::string_view missingColumn);
 
 } // namespace orv::cube

@@ -97,6 +97,11 @@ void TCubeDocument::NotifyDefinitionChanged() {
         observer->CubeDefinitionChanged();
 }
 
+void TCubeDocument::NotifyFieldsReset() {
+    for (auto* observer : std::vector(m_observers))
+        observer->CubeFieldsReset();
+}
+
 void TCubeDocument::AddObserver(ICubeDocumentObserver* observer) {
     m_observers.push_back(observer);
 }
@@ -114,6 +119,7 @@ void TCubeDocument::ClearCube() {
     m_companions.RemoveAllRecords();
     m_definition.fields.clear();
     NotifyDefinitionChanged();
+    NotifyFieldsReset();
     SetCubeModified(false);
 }
 
@@ -128,9 +134,11 @@ void TCubeDocument::ResetPivotFields() {
         CaptureLayout();
     } catch (...) {
         NotifyDefinitionChanged();
+        NotifyFieldsReset();
         throw;
     }
     NotifyDefinitionChanged();
+    NotifyFieldsReset();
 }
 
 void TCubeDocument::CaptureLayout() {
@@ -192,7 +200,19 @@ TCubeLoadSummary TCubeDocument::LoadCube(const TCubeLoadJob& job, ICubeLoadRepor
 
 void TCubeDocument::OpenCubeData(const std::string& path) {
     InvalidateSource();
-    m_main.LoadThroughFormat(path, &m_format);
+    try {
+        m_main.LoadThroughFormat(path, &m_format);
+    } catch (...) {
+        // A load that fails half way leaves some of the file's rows: saved under the cube's
+        // name they would replace a whole cube with part of another. No cube is safer.
+        m_main.Close();
+        m_definition.fields.clear();
+        m_companions.RemoveAllRecords();
+        NotifyDefinitionChanged();
+        NotifyFieldsReset();
+        SetCubeModified(false);
+        throw;
+    }
     ResetPivotFields();
 }
 

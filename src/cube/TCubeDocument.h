@@ -24,6 +24,9 @@ public:
     virtual void CubeDataChanged() {}
     // The document replaced the pivot definition (ResetPivotFields, SetDefinition).
     virtual void CubeDefinitionChanged() {}
+    // Every pivot field was made anew (ResetPivotFields) or dropped (ClearCube), after
+    // CubeDefinitionChanged: whatever a window keeps about fields starts again.
+    virtual void CubeFieldsReset() {}
     // CurrentCubeName or CubeModified changed.
     virtual void CubeStateChanged() {}
 };
@@ -100,7 +103,9 @@ public:
                               TCubeLoadProgress* progress = nullptr);
 
     // Reads a cube data file into the data table (the file's columns replace the table's)
-    // and resets the pivot fields. The name, path and modified flag are the caller's.
+    // and resets the pivot fields. The name, path and modified flag are the caller's. A file
+    // that cannot be read raises its error and leaves no cube: the data table closed, no
+    // fields, the companion tables empty, not modified.
     void OpenCubeData(const std::string& path);
     // Writes the data table to a file: to a new file beside it, renamed over the old one
     // only when complete, so a failed save leaves the old file whole.
@@ -124,6 +129,7 @@ private:
     void DataTableChanged();
     void NotifyStateChanged();
     void NotifyDefinitionChanged();
+    void NotifyFieldsReset();
 
     memtable::TnbmtMemTable m_main{"mtbMemTableMain"};
     TCubeCompanionTables m_companions;

@@ -3,6 +3,7 @@
 
 #include "CubeSalesFixture.h"
 #include "app/TFMain.h"
+#include "app/TPivotBottomPanel.h"
 #include "cube/CubeFieldCustomization.h"
 #include "cube/ui/TFFieldCustomization.h"
 #include "pivot/PivotGridText.h"
@@ -17,6 +18,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 
 using orv::app::TFMain;
@@ -82,6 +84,8 @@ private Q_SLOTS:
     void init() {
         Window = std::make_unique<TFMain>(nullptr);
         orv::cube::test::FillSales(Window->Document());
+        // As after opening a cube with its layout: the bottom panel lists the arranged fields.
+        Window->pnSettings->FillSortCombos();
         Window->show();
         QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
         QTRY_VERIFY(Window->DBPivotGrid->Result());
@@ -150,6 +154,8 @@ private Q_SLOTS:
     void customSummaryWithAnEmptyChooserAppliesNothing() {
         Window->DBPivotGrid->HideField("Amount");
         Window->DBPivotGrid->MoveField("Amount", orv::pivot::TPivotArea::pvaFilter, 0);
+        // Moves made from code are not the user's: the panel's reload button lists them.
+        QTest::mouseClick(Window->SpeedButton1, Qt::LeftButton);
         Window->Document().SetCubeModified(false);
         // A kind left in Customer's layout row by an earlier showing.
         auto& layout = Window->Document().mtbMemTableFieldDef();
