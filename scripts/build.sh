@@ -18,12 +18,15 @@ packages=(
     libsodium-dev libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev libx11-dev
     python3 libxml2-utils appstream desktop-file-utils
 )
+# Only the tests need these: the programs that read our exports back as a user's would
+# (PDF pages, a spreadsheet, a web browser).
+test_packages=(poppler-utils libreoffice-calc-nogui chromium)
 
 policy_file=/usr/sbin/policy-rc.d
 
-install_packages() {
+install_packages() { # extra packages...
     local missing=()
-    for p in "${packages[@]}"; do
+    for p in "${packages[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$p")
     done
@@ -67,7 +70,11 @@ run_tests() { # build-dir, log name, label for the summary, extra ctest argument
     return "$rc"
 }
 
-install_packages
+if [ "${1:-}" = test ]; then
+    install_packages "${test_packages[@]}"
+else
+    install_packages
+fi
 ccache --max-size=5G >/dev/null 2>&1 || true
 # Paths relative to the checkout let checkouts in different folders (CI runs each in a folder
 # of its own) share compiled objects; the debug information may then name another checkout.
