@@ -16,6 +16,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
     libsodium-dev libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev libx11-dev
+    libqscintilla2-qt6-dev firebird3.0-examples
     python3 libxml2-utils appstream desktop-file-utils
 )
 

@@ -55,6 +55,7 @@ public:
     // The dialogs the commands open; created by start-up, owned by their Qt parent.
     void SetAboutBox(TFAbout* about) { FAbout = about; }
     void SetDBSelection(QDialog* dialog) { FDBSelection = dialog; }
+    void SetQueryBuilder(QDialog* dialog) { FQueryBuilder = dialog; }
     void SetQuerySelection(orv::config::ui::TFQuerySelection* dialog) { FQuerySelection = dialog; }
     void SetRefreshSelection(orv::config::ui::TFRefreshSelection* dialog) {
         FRefreshSelection = dialog;
@@ -204,6 +205,7 @@ private:
     TApplicationEvents* FApplicationEvents = nullptr; // child
     TFAbout* FAbout = nullptr;
     QDialog* FDBSelection = nullptr;
+    QDialog* FQueryBuilder = nullptr; // the query workbench
     // The eleven toggles and the view option each one shows and sets.
     struct TViewToggle {
         TAction* action;
