@@ -119,9 +119,11 @@ QWidget* TFQueryBuilder::CreateRepositoryPane() {
             [this] { Run(actLoadFromRep); });
     layout->addWidget(cxGridQueriesList, 1);
     using enum config::ui::TNavigatorButton;
-    QueriesNavigator = new config::ui::TConfigNavigator(
-        *cxGridQueriesList,
-        {nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel}, pane);
+    QueriesNavigator =
+        new config::ui::TConfigNavigator(*cxGridQueriesList,
+                                         {nbFirst, nbPriorPage, nbPrior, nbNext, nbNextPage, nbLast,
+                                          nbInsert, nbDelete, nbEdit, nbPost, nbCancel},
+                                         pane);
     QueriesNavigator->setObjectName(QStringLiteral("QueriesNavigator"));
     layout->addWidget(QueriesNavigator);
     return pane;

@@ -129,6 +129,10 @@ void TFQueryBuilder::OpenRepositoryQuery() {
 void TFQueryBuilder::SaveRepositoryQuery() {
     config::TConfigCursor& queries = FData.pFIBQueries();
     TSqlEditor* editor = FCurrentEditor;
+    // As Save Query does: what is stored from the Builder page is the query built there, not
+    // an editor text that may be empty or older.
+    if (PageActive(cxTabBuilder))
+        editor->SetUtf8Text(QueryBuilder->GetSQL());
     if (LocateQuery(editor->QueryId())) {
         queries.Edit();
     } else {

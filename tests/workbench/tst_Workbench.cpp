@@ -462,6 +462,19 @@ private Q_SLOTS:
         QTRY_COMPARE(answerer.Texts.size(), 2);
         QCOMPARE(queries.RecordCount(), 2);
         QCOMPARE(queries.AsString("NAME"), std::string("<New Query 1>"));
+
+        // From the Builder page, the query built there is what is stored.
+        using enum orv::memtable::TmtbFieldType;
+        Window->QueryBuilder->AddTable("COUNTRY", "",
+                                       {{"COUNTRY", ftString}, {"CURRENCY", ftString}});
+        Window->cxPageControl->setCurrentWidget(Window->cxTabBuilder);
+        answerer.Type("Built");
+        Activate();
+        QTest::keyClick(&Window->QueryBuilder->Canvas(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(answerer.Texts.size(), 3);
+        QCOMPARE(queries.AsString("NAME"), std::string("Built"));
+        QCOMPARE(queries.AsString("SQL_TEXT"), Window->QueryBuilder->GetSQL());
+        QVERIFY(queries.AsString("SQL_TEXT").find("COUNTRY") != std::string::npos);
     }
 
     void closingATabAsksAboutChanges_data() {
