@@ -28,8 +28,9 @@ class QToolBar;
 class QWidget;
 
 namespace orv::fb {
+class TFbStatement;
 class TFbTransaction;
-}
+} // namespace orv::fb
 namespace orv::config {
 class TApplicationData;
 namespace ui {
@@ -150,6 +151,8 @@ private:
     void QueryBuilderParserError(const std::string& message, const std::string& token,
                                  int scannerPosition);
     bool LocateQuery(std::int64_t id);
+    // Raises the message naming the parameters that have no saved value.
+    void BindSavedParamValues(fb::TFbStatement& statement);
     std::string QueryRowText() const;
 
     config::TApplicationData& FData;

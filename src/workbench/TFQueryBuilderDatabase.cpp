@@ -155,10 +155,11 @@ void TFQueryBuilder::ExecuteQuery() {
     if (!Connected())
         return;
     QBResultModel->Close();
+    auto prepared = std::make_unique<TQueryResult>(*FUserTransaction, sql);
+    BindSavedParamValues(prepared->Statement());
 
     // The statement runs on a worker thread so that the window can still take the Cancel
     // button; everything else waits.
-    std::unique_ptr<TQueryResult> result;
     std::exception_ptr failure;
     QEventLoop loop;
     QElapsedTimer clock;
@@ -174,9 +175,8 @@ void TFQueryBuilder::ExecuteQuery() {
     btnCancelQuery->setEnabled(true);
     std::thread worker([&] {
         try {
-            auto opened = std::make_unique<TQueryResult>(*FUserTransaction, sql);
-            opened->Fetch(TQueryResultModel::kBatchRows);
-            result = std::move(opened);
+            prepared->Open();
+            prepared->Fetch(TQueryResultModel::kBatchRows);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -199,9 +199,30 @@ void TFQueryBuilder::ExecuteQuery() {
         lbResultStatus->clear();
         std::rethrow_exception(failure);
     }
-    QBResultModel->SetResult(std::move(result));
+    QBResultModel->SetResult(std::move(prepared));
     cxGridQBResult->resizeColumnsToContents();
     ShowPage(cxTabResult);
+}
+
+void TFQueryBuilder::BindSavedParamValues(fb::TFbStatement& statement) {
+    if (statement.ParamCount() == 0)
+        return;
+    // A saved query runs with the values saved for its parameters, as cube loading runs it;
+    // a parameter without a value would only compare with NULL and silently find nothing.
+    config::TConfigCursor& params = FData.pFIBParams();
+    const std::int64_t id = FCurrentEditor->QueryId();
+    const bool saved = LocateQuery(id) && params.Active();
+    std::vector<std::string> missing;
+    for (int i = 0; i < statement.ParamCount(); ++i) {
+        const std::string& name = statement.ParamName(i);
+        if (saved && params.Locate({"ID_QUERIES", "PARAM_NAME"}, {id, name}, true) &&
+            !params.IsNull("PARAM_VALUE"))
+            statement.SetText(i, params.AsString("PARAM_VALUE"));
+        else
+            missing.push_back(name);
+    }
+    if (!missing.empty())
+        throw fb::TFbError(UnboundParametersText(missing));
 }
 
 void TFQueryBuilder::CancelQuery() {

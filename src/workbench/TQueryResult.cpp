@@ -13,22 +13,17 @@ std::string UnboundParametersText(const std::vector<std::string>& names) {
         list += (list.empty() ? "" : ", ") + item;
     }
     return QCoreApplication::translate("TFQueryBuilder",
-                                       "The query has parameters without values: %1.\nReplace "
-                                       "them with values to run it here.")
+                                       "The query has parameters without saved values: %1.\n"
+                                       "Give them values in the query's saved parameters, or "
+                                       "replace them with values to run it here.")
         .arg(QString::fromStdString(list))
         .toStdString();
 }
 
 TQueryResult::TQueryResult(fb::TFbTransaction& transaction, const std::string& sql)
-    : FStatement(transaction, sql) {
-    // Unset parameters would silently compare with NULL and return nothing.
-    if (FStatement.ParamCount() > 0) {
-        std::vector<std::string> names;
-        for (int i = 0; i < FStatement.ParamCount(); ++i)
-            names.push_back(FStatement.ParamName(i));
-        throw fb::TFbError(UnboundParametersText(names));
-    }
-    FColumnCount = FStatement.Columns().size();
+    : FStatement(transaction, sql), FColumnCount(FStatement.Columns().size()) {}
+
+void TQueryResult::Open() {
     if (FColumnCount == 0) {
         // Not a SELECT: it runs, and there is nothing to show.
         FStatement.Execute();

@@ -19,10 +19,15 @@ namespace orv::workbench {
 
 class TQueryResult {
 public:
-    // Prepares and opens the statement. Raises the database's error, or the workbench's own
-    // message for parameters that have no value here.
+    // Prepares the statement; raises the database's error.
     TQueryResult(fb::TFbTransaction& transaction, const std::string& sql);
     ~TQueryResult();
+
+    // Its parameters, for the caller to give values before Open.
+    fb::TFbStatement& Statement() { return FStatement; }
+    // Runs the statement: a SELECT is opened for Fetch, anything else executed. Raises the
+    // database's error.
+    void Open();
 
     const std::vector<fb::TFbColumn>& Columns() const { return FStatement.Columns(); }
     int ColumnCount() const { return static_cast<int>(Columns().size()); }
@@ -45,7 +50,7 @@ private:
     std::vector<fb::TFbValue> FCells; // row by row
 };
 
-// The message for a query text that still holds parameters.
+// The message for a query text that still holds parameters without values.
 std::string UnboundParametersText(const std::vector<std::string>& names);
 
 } // namespace orv::workbench

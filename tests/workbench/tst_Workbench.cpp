@@ -334,8 +334,8 @@ private Q_SLOTS:
     void executesIntoTheGridInBatches() {
         ConnectEmployee();
         Type(Window->cxMemoNewQuery, "SELECT * FROM EMPLOYEE ORDER BY EMP_NO");
-        Execute();
         auto* model = Window->QBResultModel;
+        Execute();
         QCOMPARE(model->rowCount(), 42);
         QCOMPARE(model->columnCount(), 11);
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QString("EMP_NO"));
@@ -370,6 +370,18 @@ private Q_SLOTS:
         QVERIFY2(answerer.Texts[0].contains(":EMP"), qPrintable(answerer.Texts[0]));
         QCOMPARE(model->rowCount(), 0);
         QCOMPARE(Window->cxMemoNewQuery->text(), withParam);
+
+        // A saved query runs with its saved values.
+        AddQuery("One employee", withParam.toStdString());
+        TConfigCursor& params = Data->pFIBParams();
+        QVERIFY(params.Locate({"PARAM_NAME"}, {std::string("EMP")}));
+        params.Edit();
+        params.SetString("PARAM_VALUE", "2");
+        params.Post();
+        Window->OpenRepositoryQuery();
+        Execute();
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(model->index(0, 0).data().toString(), QString("2"));
     }
 
     void runningQueryCanBeCancelled() {
