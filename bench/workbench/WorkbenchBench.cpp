@@ -74,9 +74,10 @@ void BuildDatabase(const std::string& path) {
     run("CREATE TABLE BIG (ID INTEGER NOT NULL, NAME VARCHAR(40), AMOUNT NUMERIC(12,2), "
         "CREATED DATE)");
     transaction.Commit();
-    run("INSERT INTO BIG SELECT FIRST " + std::to_string(kRows) +
-        " ROW_NUMBER() OVER (), 'row ' || ROW_NUMBER() OVER (), 12.5, CURRENT_DATE "
-        "FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C");
+    // FIRST inside: the numbering then runs over the million rows, not the whole product.
+    run("INSERT INTO BIG SELECT ROW_NUMBER() OVER (), 'row ' || ROW_NUMBER() OVER (), 12.5, "
+        "CURRENT_DATE FROM (SELECT FIRST " +
+        std::to_string(kRows) + " 1 AS X FROM RDB$FIELDS A, RDB$FIELDS B)");
     transaction.Commit();
 }
 
@@ -88,12 +89,16 @@ int main(int argc, char** argv) {
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
     QDir().mkpath(folder);
     const std::string database = QDir(folder).filePath("bench.fdb").toStdString();
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (!std::filesystem::exists(database)) {
         std::printf("building %s (%d tables, %d procedures, %d rows)...\n", database.c_str(),
                     kTables, kProcedures, kRows);
         QElapsedTimer build;
         build.start();
-        BuildDatabase(database);
+        const std::string partial = database + ".partial";
+        std::filesystem::remove(partial);
+        BuildDatabase(partial);
+        std::filesystem::rename(partial, database);
         std::printf("  built in %.1f s\n", Milliseconds(build) / 1000);
     }
 
@@ -101,7 +106,7 @@ int main(int argc, char** argv) {
     {
         orv::config::TApplicationDataOptions options;
         options.databasePath = QDir(folder).filePath("orvalon.dat").toStdString();
-        options.programVersion = "1.0.0.0";
+        options.programVersion = "1.0.2007.29";
         options.keyFile = QDir(folder).filePath("password.key").toStdString();
         QFile::remove(QString::fromStdString(options.databasePath));
         orv::config::TApplicationData data(options);

@@ -300,10 +300,6 @@ TSqlEditor* TFQueryBuilder::Editor(int tab) const {
     return qobject_cast<TSqlEditor*>(cxPageEditors->widget(tab));
 }
 
-std::int64_t TFQueryBuilder::QueryIdOf(const TSqlEditor& editor) {
-    return editor.QueryId();
-}
-
 bool TFQueryBuilder::EditorHasText() const {
     return FCurrentEditor && FCurrentEditor->HasText();
 }

@@ -55,8 +55,6 @@ public:
     // --- state --------------------------------------------------------------------------
     bool Connected() const;
     TSqlEditor* CurrentEditor() const { return FCurrentEditor; }
-    // −1 for the scratch tab.
-    static std::int64_t QueryIdOf(const TSqlEditor& editor);
     int EditorCount() const;
     TSqlEditor* Editor(int tab) const;
     bool Executing() const { return FExecuting; }
@@ -160,8 +158,6 @@ private:
     std::unique_ptr<fb::TFbTransaction> FUserTransaction;
     std::string FConnectedAlias;
     TSqlEditor* FCurrentEditor = nullptr;
-    // The text the builder was last given, for placing its parse errors in the editor.
-    TSqlEditor* FParsingEditor = nullptr;
     bool FExecuting = false;
     bool FCancelRequested = false;
     qint64 FExecuteMs = 0;
