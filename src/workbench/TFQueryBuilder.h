@@ -139,6 +139,8 @@ private:
     void SetResultPageVisible(bool visible);
     void ShowError(const QString& message);
     void ShowResultStatus();
+    // Closes the result's cursor and forgets what was said about it.
+    void CloseResult();
 
     void cxPageEditorsChange(int index);
     bool cxPageEditorsCanClose(int index);

@@ -75,7 +75,7 @@ void TFQueryBuilder::Disconnect() {
 
 void TFQueryBuilder::CloseConnection() {
     // Whatever ran here ends with the connection: rolled back, never left open.
-    QBResultModel->Close();
+    CloseResult();
     if (FUserTransaction) {
         try {
             if (FUserTransaction->IsActive())
@@ -111,7 +111,7 @@ void TFQueryBuilder::AddObjectToBuilder(int x, int y) {
     if (!node || !Connected())
         return;
     TWaitCursor wait;
-    QBResultModel->Close();
+    CloseResult();
     SetResultPageVisible(false);
     const std::string name = node->text(0).toStdString();
     qb::ui::TQBFieldSource fields;
@@ -154,7 +154,7 @@ void TFQueryBuilder::ExecuteQuery() {
         return;
     if (!Connected())
         return;
-    QBResultModel->Close();
+    CloseResult();
     auto prepared = std::make_unique<TQueryResult>(*FUserTransaction, sql);
     BindSavedParamValues(prepared->Statement());
 
@@ -223,6 +223,11 @@ void TFQueryBuilder::BindSavedParamValues(fb::TFbStatement& statement) {
     }
     if (!missing.empty())
         throw fb::TFbError(UnboundParametersText(missing));
+}
+
+void TFQueryBuilder::CloseResult() {
+    QBResultModel->Close();
+    lbResultStatus->clear();
 }
 
 void TFQueryBuilder::CancelQuery() {
