@@ -342,10 +342,11 @@ private Q_SLOTS:
         QCOMPARE(model->index(0, 0).data().toString(), QString("2"));
         QVERIFY(Window->lbResultStatus->text().startsWith("Rows fetched: 42 "));
 
-        // Nothing happens while the Result page is active.
+        // Nothing runs while the Result page is active.
         QCOMPARE(Window->cxPageControl->currentWidget(), Window->cxTabResult);
-        Window->QBResultModel->fetchMore({}); // no more rows: a no-op
-        QVERIFY(!Window->Run(Window->actExecuteQuery) || model->rowCount() == 42);
+        Window->cxMemoNewQuery->setText("SELECT 1 FROM RDB$DATABASE");
+        Window->Run(Window->actExecuteQuery);
+        QCOMPARE(model->rowCount(), 42);
 
         // A large result comes a batch at a time, as the grid scrolls.
         Window->cxPageControl->setCurrentWidget(Window->cxTabSQL);
