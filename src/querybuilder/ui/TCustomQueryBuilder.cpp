@@ -53,6 +53,7 @@ TCustomQueryBuilder::TCustomQueryBuilder(std::unique_ptr<TQBSelectParser> parser
     connect(FCanvas, &TQBWorkArea::FieldCheckChanged, this,
             &TCustomQueryBuilder::CanvasFieldCheckChanged);
     connect(FSync.get(), &TQBModelSync::ModelChanged, this, &TCustomQueryBuilder::ModelChanged);
+    connect(FCanvas, &TQBWorkArea::FieldDraggedOut, this, &TCustomQueryBuilder::CanvasFieldDropped);
 
     FPageCtrl = new QTabWidget(FSplitter);
     FPageCtrl->setObjectName("PageCtrl");
@@ -310,6 +311,21 @@ void TCustomQueryBuilder::CanvasAliasChanged(TQBTable* table, const QString& old
             page->RenameTable(scanner.QuoteName(from), scanner.QuoteName(to));
     FSelectPanel->RenameTable(from, to);
     RefreshActivePanel();
+}
+
+void TCustomQueryBuilder::CanvasFieldDropped(TQBTable* table, TQBListItem* item,
+                                             QPoint globalPoint) {
+    if (!item->IsField() || ActiveTab() != tabSelection)
+        return;
+    TQBSelectGrid& grid = FSelectPanel->Grid();
+    const QPoint point = grid.viewport()->mapFromGlobal(globalPoint);
+    if (!grid.viewport()->rect().contains(point))
+        return;
+    try {
+        grid.DropField(grid.rowAt(point.y()), table->Key(), item->Name);
+    } catch (const std::exception& error) {
+        FCanvas->ShowError(QString::fromUtf8(error.what()));
+    }
 }
 
 void TCustomQueryBuilder::CanvasFieldCheckChanged(TQBTable* /*table*/, TQBListItem* /*item*/) {

@@ -137,6 +137,8 @@ private:
     void CanvasTableRemoved(TQBTable* table);
     void CanvasAliasChanged(TQBTable* table, const QString& oldKey);
     void CanvasFieldCheckChanged(TQBTable* table, TQBListItem* item);
+    // A field dragged from a window onto the selection grid.
+    void CanvasFieldDropped(TQBTable* table, TQBListItem* item, QPoint globalPoint);
 
     // The qualifier and field of a grid source, and whether it is an expression.
     struct TQBSourceParts {

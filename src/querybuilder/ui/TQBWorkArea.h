@@ -174,6 +174,9 @@ Q_SIGNALS:
     void FieldCheckChanged(orv::qb::ui::TQBTable* table, orv::qb::ui::TQBListItem* item);
     // A link was added to or removed from the canvas (after the model was changed).
     void LinksChanged();
+    // A field row was dragged off the canvas and let go at globalPoint.
+    void FieldDraggedOut(orv::qb::ui::TQBTable* table, orv::qb::ui::TQBListItem* item,
+                         QPoint globalPoint);
 
 protected:
     bool event(QEvent* event) override;

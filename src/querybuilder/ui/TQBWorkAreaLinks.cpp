@@ -251,6 +251,11 @@ void TQBWorkArea::FinishLinkDrag(QPoint client) {
     TQBListItem* sourceItem = FLinkDragItem;
     TQBListItem* target = FDropTarget;
     CancelLinkDrag();
+    // A field let go outside the canvas may be wanted by a panel beside it.
+    if (source && sourceItem && !target && !viewport()->rect().contains(client)) {
+        Q_EMIT FieldDraggedOut(source, sourceItem, viewport()->mapToGlobal(client));
+        return;
+    }
     if (!source || !sourceItem || !target)
         return;
     try {

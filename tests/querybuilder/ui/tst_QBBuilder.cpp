@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -290,6 +291,35 @@ private Q_SLOTS:
         QTest::mouseRelease(Grid().viewport(), Qt::LeftButton, {}, to);
         QCOMPARE(GridRows(), QStringList({"NAME||A.NAME", "AMOUNT||A.AMOUNT", "ID||A.ID"}));
         QCOMPARE(QSql(), QString("SELECT A.NAME, A.AMOUNT, A.ID FROM A"));
+    }
+
+    void fieldsDraggedFromTheCanvasBecomeRows() {
+        Load("SELECT A.ID, A.AMOUNT FROM A");
+        ShowTab("Selection");
+        TQBWorkArea& canvas = Builder().Canvas();
+        auto dragRowTo = [&](const std::string& field, QWidget* target, QPoint targetPoint) {
+            const TQBListItem& row = *canvas.WindowByKey("A")->FindItem(field);
+            const QPoint from = canvas.CanvasToClient(test::TCanvasFixture::RowTextPoint(row));
+            const QPoint to = canvas.viewport()->mapFromGlobal(target->mapToGlobal(targetPoint));
+            QTest::mousePress(canvas.viewport(), Qt::LeftButton, {}, from);
+            for (int step = 1; step <= 4; ++step) {
+                const QPoint point = from + (to - from) * step / 4;
+                QMouseEvent move(QEvent::MouseMove, point, canvas.viewport()->mapToGlobal(point),
+                                 Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(canvas.viewport(), &move);
+            }
+            QTest::mouseRelease(canvas.viewport(), Qt::LeftButton, {}, to);
+        };
+        // Below the rows means a new row.
+        dragRowTo("NAME", Grid().viewport(), QPoint(20, Grid().viewport()->height() - 3));
+        QCOMPARE(GridRows().last(), QString("NAME||A.NAME"));
+        QCOMPARE(Grid().rowCount(), 4);
+        QVERIFY(canvas.WindowByKey("A")->FindItem("NAME")->Checked);
+        // Onto a row: it takes that row's place.
+        dragRowTo("B_ID", Grid().viewport(), CellPoint(1, 0));
+        QCOMPARE(GridRows(), QStringList({"ID||A.ID", "B_ID||A.B_ID", "NAME||A.NAME"}));
+        QVERIFY(!canvas.WindowByKey("A")->FindItem("AMOUNT")->Checked);
+        QCOMPARE(QSql(), QString("SELECT A.ID, A.B_ID, A.NAME FROM A"));
     }
 
     void canvasChecksRefreshTheActivePanel() {
