@@ -30,7 +30,8 @@ TQBTableDef& PseudoTable(TQBSelectParser& parser) {
 } // namespace
 
 TCustomQueryBuilder::TCustomQueryBuilder(std::unique_ptr<TQBSelectParser> parser, QWidget* parent)
-    : QFrame(parent), FParser(std::move(parser)) {
+    : QFrame(parent), FParser(std::move(parser)), FCanvas(new TQBWorkArea(this)), FTables(*FCanvas),
+      FLinks(*FCanvas) {
     setObjectName("QueryBuilder");
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Sunken);
@@ -43,7 +44,6 @@ TCustomQueryBuilder::TCustomQueryBuilder(std::unique_ptr<TQBSelectParser> parser
     FSplitter->setChildrenCollapsible(false);
     layout->addWidget(FSplitter);
 
-    FCanvas = new TQBWorkArea(FSplitter);
     FSplitter->addWidget(FCanvas);
     FSync = std::make_unique<TQBModelSync>(*FCanvas, *FParser);
     // After the model's own handlers, which TQBModelSync connected first.
@@ -161,6 +161,35 @@ void TCustomQueryBuilder::SetSQL(const std::string& text) {
 }
 
 // --- properties ---------------------------------------------------------------------------------
+
+std::vector<std::string> TCustomQueryBuilder::Aggregates() const {
+    return FParser->Aggregates().Words();
+}
+
+void TCustomQueryBuilder::SetAggregates(const std::vector<std::string>& names) {
+    FParser->Aggregates().Assign(names);
+    FSelectPanel->Grid().SetParser(FParser.get());
+}
+
+std::vector<std::string> TCustomQueryBuilder::Functions() const {
+    return FParser->Scanner().Functions().Words();
+}
+
+void TCustomQueryBuilder::SetFunctions(const std::vector<std::string>& names) {
+    TQBWordList& list = FParser->Scanner().Functions();
+    list.Assign(names);
+    list.UpperCaseAll();
+}
+
+std::vector<std::string> TCustomQueryBuilder::Keywords() const {
+    return FParser->Scanner().Keywords().Words();
+}
+
+void TCustomQueryBuilder::SetKeywords(const std::vector<std::string>& names) {
+    TQBWordList& list = FParser->Scanner().Keywords();
+    list.Assign(names);
+    list.UpperCaseAll();
+}
 
 void TCustomQueryBuilder::SetPalette(const TQBPalette& palette) {
     FCanvas->SetPalette(palette);

@@ -3,6 +3,7 @@
 #include "querybuilder/ui/QBCriteriaPage.h"
 #include "querybuilder/ui/TQBComponentOptions.h"
 #include "querybuilder/ui/TQBModelSync.h"
+#include "querybuilder/ui/TQBTableList.h"
 #include "querybuilder/ui/TQBWorkArea.h"
 
 #include <QFrame>
@@ -50,6 +51,8 @@ public:
 
     TQBSelectParser& Parser() const { return *FParser; }
     TQBWorkArea& Canvas() const { return *FCanvas; }
+    TQBTableList& Tables() { return FTables; }
+    TQBLinkList& Links() { return FLinks; }
     TQBSelectPanel& SelectPanel() const { return *FSelectPanel; }
     TQBSelectGrid& SelectGrid() const;
     TQBOrderPanel& OrderPanel() const { return *FOrderPanel; }
@@ -65,6 +68,14 @@ public:
 
     // --- properties ---------------------------------------------------------------------
     static std::string Version() { return "2.95"; }
+    // The aggregate functions the selection grid offers (the parser's list).
+    std::vector<std::string> Aggregates() const;
+    void SetAggregates(const std::vector<std::string>& names);
+    // The scanner's function and keyword lists, upper-cased and sorted when set.
+    std::vector<std::string> Functions() const;
+    void SetFunctions(const std::vector<std::string>& names);
+    std::vector<std::string> Keywords() const;
+    void SetKeywords(const std::vector<std::string>& names);
     TQBOptions Options() const { return FCanvas->Options(); }
     void SetOptions(TQBOptions options) { FCanvas->SetOptions(options); }
     const TQBPalette& Palette() const { return FCanvas->Palette(); }
@@ -153,6 +164,8 @@ private:
     std::unique_ptr<TQBSelectParser> FParser;
     TQBWorkArea* FCanvas = nullptr;
     std::unique_ptr<TQBModelSync> FSync;
+    TQBTableList FTables;
+    TQBLinkList FLinks;
     QSplitter* FSplitter = nullptr;
     QTabWidget* FPageCtrl = nullptr;
     TQBCriteriaPage FWherePage;

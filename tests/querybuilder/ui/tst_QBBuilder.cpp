@@ -470,6 +470,24 @@ private Q_SLOTS:
         QVERIFY(!Builder().Canvas().PaintLocked());
     }
 
+    void withoutColumnsTheCanvasStaysEmpty() {
+        Builder().OnGetTableFields() = nullptr;
+        Load("SELECT A.ID FROM A WHERE A.ID > 1");
+        QCOMPARE(Builder().Tables().Count(), 0);
+        QCOMPARE(QSql(), QString("SELECT A.ID FROM A WHERE (A.ID > 1)"));
+    }
+
+    void aggregatesOfTheComponentReachTheGrid() {
+        Builder().SetAggregates({"SUM", "LIST"});
+        Load("SELECT A.NAME, A.ID FROM A");
+        ShowTab("Selection");
+        QCOMPARE(Grid().AggregateList(), QStringList({"LIST", "SUM"}));
+        EditCell(0, TQBSelectGrid::sgcAggregate, "LIST");
+        QCOMPARE(QSql(), QString("SELECT LIST(A.NAME) AS NAME, A.ID FROM A GROUP BY A.ID"));
+        QVERIFY(Builder().Tables().FindTable("A"));
+        QVERIFY(!Builder().Tables().FindTable("a")); // names keep their case in dialect 3
+    }
+
     void visibleTabsHideAndShowTheTabArea() {
         ShowTab("Sorting");
         Builder().SetVisibleTabs(qbtSelection | qbtSorting);
