@@ -86,10 +86,15 @@ private:
     QPoint CellPoint(int row, int column) {
         return Grid().visualRect(Grid().model()->index(row, column)).center();
     }
-    // Double-clicks a cell, replaces the editor's text and presses Enter.
-    void EditCell(int row, int column, const QString& text) {
+    // Opens the editor of a cell (double-click, or Enter on the current cell), replaces its
+    // text and closes it with key (Enter commits, Escape does not).
+    void EditCell(int row, int column, const QString& text, bool byEnter = false,
+                  Qt::Key key = Qt::Key_Return) {
         QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, CellPoint(row, column));
-        QTest::mouseDClick(Grid().viewport(), Qt::LeftButton, {}, CellPoint(row, column));
+        if (byEnter)
+            QTest::keyClick(Grid().viewport(), Qt::Key_Return);
+        else
+            QTest::mouseDClick(Grid().viewport(), Qt::LeftButton, {}, CellPoint(row, column));
         QWidget* editor = QApplication::focusWidget();
         QVERIFY(editor);
         if (auto* combo = qobject_cast<QComboBox*>(editor))
@@ -97,8 +102,8 @@ private:
         QVERIFY(qobject_cast<QLineEdit*>(editor));
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        // The grid closes an editor on Enter through its event queue.
+        QTest::keyClick(editor, key);
+        // The grid closes an editor through its event queue.
         QCoreApplication::processEvents();
     }
     // Records the grid's events before the builder handles them.
@@ -191,10 +196,13 @@ private Q_SLOTS:
         // The field keeps its place and its name; the plain field is grouped by.
         QCOMPARE(QSql(), QString("SELECT SUM(A.ID) AS ID, A.NAME FROM A GROUP BY A.NAME"));
         QVERIFY(!Builder().Canvas().WindowByKey("A")->FindItem("ID")->Checked);
-        // Leaving an editor without a change is no edit.
+        // Leaving an editor without a change is no edit; Escape leaves it unchanged.
         FEvents.clear();
-        EditCell(0, TQBSelectGrid::sgcAggregate, "SUM");
+        EditCell(0, TQBSelectGrid::sgcAggregate, "SUM", true);
+        EditCell(0, TQBSelectGrid::sgcAggregate, "MAX", true, Qt::Key_Escape);
         QVERIFY(FEvents.isEmpty());
+        QCOMPARE(Grid().Cell(0, TQBSelectGrid::sgcAggregate), std::string("SUM"));
+        QCOMPARE(QApplication::focusWidget(), Grid().viewport()->parentWidget());
     }
 
     void enteringSourcesAddsFields() {
