@@ -106,6 +106,8 @@ TCustomQueryBuilder::~TCustomQueryBuilder() {
     // The canvas notifies while it is torn down; nobody listens any more.
     FCanvas->disconnect(this);
     FSync.reset();
+    // Canvas and panels keep pointers to the model: they go before it does.
+    delete FSplitter;
 }
 
 TQBSelectGrid& TCustomQueryBuilder::SelectGrid() const {
@@ -222,6 +224,7 @@ void TCustomQueryBuilder::SetVisibleTabs(TQBVisibleTabs tabs) {
         return;
     FVisibleTabs = tabs;
     const int remembered = FPageCtrl->currentIndex();
+    const bool wasHidden = FPageCtrl->isHidden();
     const QSignalBlocker blocker(FPageCtrl);
     const TQBVisibleTab bits[] = {qbtCriterions, qbtSelection, qbtGroupCriterions, qbtSorting};
     for (int i = 0; i < 4; ++i)
@@ -236,7 +239,8 @@ void TCustomQueryBuilder::SetVisibleTabs(TQBVisibleTabs tabs) {
         if (FPageCtrl->isTabVisible(i))
             active = i;
     FPageCtrl->setVisible(tabs != TQBVisibleTabs());
-    if (FPageCtrl->isVisibleTo(this))
+    // A tab area that comes back starts at its first tab.
+    if (wasHidden && tabs != TQBVisibleTabs())
         ActivateFirstShownTab();
     else if (active >= 0)
         FPageCtrl->setCurrentIndex(active);

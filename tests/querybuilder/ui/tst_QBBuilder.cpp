@@ -498,9 +498,11 @@ private Q_SLOTS:
 
     void visibleTabsHideAndShowTheTabArea() {
         ShowTab("Sorting");
-        Builder().SetVisibleTabs(qbtSelection | qbtSorting);
-        QVERIFY(!Builder().PageCtrl().isTabVisible(0));
-        QCOMPARE(Builder().PageCtrl().currentIndex(), 1);
+        Builder().SetVisibleTabs(qbtCriterions | qbtSelection | qbtGroupCriterions);
+        QVERIFY(!Builder().PageCtrl().isTabVisible(3));
+        QCOMPARE(Builder().PageCtrl().currentIndex(), 2); // the shown tab before Sorting
+        Builder().SetVisibleTabs(qbtSelection | qbtGroupCriterions);
+        QCOMPARE(Builder().PageCtrl().currentIndex(), 2); // still shown, so it stays
         Builder().SetVisibleTabs({});
         QVERIFY(Builder().PageCtrl().isHidden());
         Builder().SetVisibleTabs(AllVisibleTabs);
