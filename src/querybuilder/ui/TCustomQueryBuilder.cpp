@@ -505,22 +505,30 @@ void TCustomQueryBuilder::GridFieldEntered(const std::string& source, const std:
         grid.SetCell(gridRow, TQBSelectGrid::sgcName, field->Alias());
 }
 
-void TCustomQueryBuilder::GridFieldRemoved(const std::string& source,
-                                           const std::string& /*aggregate*/,
+void TCustomQueryBuilder::GridFieldRemoved(const std::string& source, const std::string& aggregate,
                                            const std::string& outputName, bool uncheckRow) {
     const TQBSourceParts parts = SplitSource(source);
     if (uncheckRow)
         SetRowCheckedQuietly(parts, false);
+    TQBFieldDef* field = nullptr;
     if (TQBTableDef* table = FParser->Tables().FindByReference(parts.Qualifier))
-        if (TQBFieldDef* field = table->Fields().FindByAlias(outputName)) {
-            table->Fields().Remove(field);
-            return;
-        }
-    for (const auto& table : FParser->Tables())
-        if (TQBFieldDef* field = table->Fields().FindByAlias(outputName)) {
-            table->Fields().Remove(field);
-            return;
-        }
+        field = table->Fields().FindByAlias(outputName);
+    for (auto it = FParser->Tables().begin(); !field && it != FParser->Tables().end(); ++it)
+        field = (*it)->Fields().FindByAlias(outputName);
+    if (!field)
+        return;
+    static_cast<TQBFieldDefs*>(field->Collection())->Remove(field);
+    // The grouping was made for the aggregates; without them it would make the query
+    // invalid (plain fields outside GROUP BY) or change what it returns.
+    if (!aggregate.empty() && !HasAggregates())
+        FParser->GroupBy().Clear();
+}
+
+bool TCustomQueryBuilder::HasAggregates() const {
+    for (const TQBFieldDef* field : FParser->Tables().FieldsInOrder())
+        if (field->Kind() == qekFunction && FParser->IsAggregate(field->Text()))
+            return true;
+    return false;
 }
 
 void TCustomQueryBuilder::GridFieldDeleted(const std::string& source, const std::string& aggregate,

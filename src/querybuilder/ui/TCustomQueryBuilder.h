@@ -158,6 +158,7 @@ private:
         bool Expression = true;
     };
     TQBSourceParts SplitSource(const std::string& source) const;
+    bool HasAggregates() const;
     // Sets a row's check mark without telling the model.
     void SetRowCheckedQuietly(const TQBSourceParts& parts, bool checked);
 

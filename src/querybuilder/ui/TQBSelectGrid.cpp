@@ -39,8 +39,13 @@ public:
         combo->setInsertPolicy(QComboBox::NoInsert);
         // Typed text stays as typed: an expression may start like a field.
         combo->setCompleter(nullptr);
-        combo->addItems(index.column() == TQBSelectGrid::sgcAggregate ? FGrid.AggregateList()
-                                                                      : FGrid.SourceList());
+        if (index.column() == TQBSelectGrid::sgcAggregate) {
+            // The blank choice takes the aggregate away again.
+            combo->addItem(QString());
+            combo->addItems(FGrid.AggregateList());
+        } else {
+            combo->addItems(FGrid.SourceList());
+        }
         // A choice picked from the list counts at once; typed text when the editor closes.
         connect(combo, &QComboBox::activated, combo, [this, combo](int) {
             Q_EMIT const_cast<TQBSelectGridDelegate*>(this)->commitData(combo);

@@ -101,6 +101,7 @@ private:
             editor = combo->lineEdit();
         QVERIFY(qobject_cast<QLineEdit*>(editor));
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Delete);
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, key);
         // The grid closes an editor through its event queue.
@@ -202,6 +203,10 @@ private Q_SLOTS:
         EditCell(0, TQBSelectGrid::sgcAggregate, "MAX", true, Qt::Key_Escape);
         QVERIFY(FEvents.isEmpty());
         QCOMPARE(Grid().Cell(0, TQBSelectGrid::sgcAggregate), std::string("SUM"));
+        // A blank aggregate makes it a plain field again.
+        EditCell(0, TQBSelectGrid::sgcAggregate, "");
+        QCOMPARE(QSql(), QString("SELECT A.ID, A.NAME FROM A"));
+        QVERIFY(Builder().Canvas().WindowByKey("A")->FindItem("ID")->Checked);
         QCOMPARE(QApplication::focusWidget(), Grid().viewport()->parentWidget());
     }
 

@@ -210,6 +210,17 @@ private Q_SLOTS:
                  Rows("SELECT c.city, SUM(o.amount), COUNT(o.id) FROM customer c JOIN orders o "
                       "ON c.id = o.customer_id GROUP BY c.city"));
         QVERIFY2(OneLineTail(generated) == "ORDER BY C.CITY DESC", generated.c_str());
+        // Without aggregates again, the grouping made for them goes too.
+        grid.CommitCell(1, TQBSelectGrid::sgcAggregate, "");
+        grid.CommitCell(2, TQBSelectGrid::sgcAggregate, "");
+        const std::string plain = builder->GetSQL();
+        try {
+            actual = Rows(plain);
+        } catch (const std::exception& error) {
+            QFAIL(qPrintable(QString::fromStdString(std::string(error.what()) + "\n" + plain)));
+        }
+        QCOMPARE(actual, Rows("SELECT c.city, o.amount, o.id FROM customer c JOIN orders o ON "
+                              "c.id = o.customer_id"));
     }
 };
 

@@ -2,7 +2,9 @@
 // below it (kept up to date), a box to paste other SQL into, and the known tables beside it
 // (double-click one to add a window).
 //
-//   orvalon-querybuilder-demo [--types] [--screenshot FILE.png] "SELECT ..."
+//   orvalon-querybuilder-demo [--types] [--tab N] [--screenshot FILE.png] "SELECT ..."
+//
+// --tab opens the tab N (0 Criteria, 1 Selection, 2 Grouping criteria, 3 Sorting).
 //
 // Columns come from a small built-in order-entry schema and from the names the text
 // qualifies, so any SELECT can be looked at without a database.
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 
 using namespace orv::qb;
@@ -44,10 +47,13 @@ int main(int argc, char** argv) {
     QString sql;
     QString screenshot;
     bool showTypes = false;
+    int tab = 0;
     const QStringList arguments = QApplication::arguments();
     for (int i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == "--types")
             showTypes = true;
+        else if (arguments[i] == "--tab" && i + 1 < arguments.size())
+            tab = arguments[++i].toInt();
         else if (arguments[i] == "--screenshot" && i + 1 < arguments.size())
             screenshot = arguments[++i];
         else
@@ -138,6 +144,7 @@ int main(int argc, char** argv) {
                      [&] { load(sqlInput->toPlainText()); });
     load(sql);
     sqlInput->setPlainText(sql);
+    builder->PageCtrl().setCurrentIndex(tab);
     // Room between the windows, so that the links between them can be told apart.
     int x = 30, y = 30, rowHeight = 0;
     const auto& windows = canvas->TableWindows();
