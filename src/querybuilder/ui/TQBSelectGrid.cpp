@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QStyledItemDelegate>
+#include <cctype>
 #include <stdexcept>
 
 namespace orv::qb::ui {
@@ -183,11 +184,28 @@ void TQBSelectGrid::AddField(TQBFieldDef& field) {
 }
 
 void TQBSelectGrid::RenameTable(const std::string& oldKey, const std::string& newKey) {
-    const QString from = QString::fromStdString(oldKey + ".");
-    const QString to = QString::fromStdString(newKey + ".");
-    for (int row = 0; row < rowCount(); ++row)
-        if (QTableWidgetItem* cell = item(row, sgcSource))
-            cell->setText(cell->text().replace(from, to));
+    const std::string from = oldKey + ".";
+    const std::string to = newKey + ".";
+    auto partOfName = [](char ch) {
+        return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '$' ||
+               ch == '"' || ch == '.';
+    };
+    for (int row = 0; row < rowCount(); ++row) {
+        std::string text = Cell(row, sgcSource);
+        bool changed = false;
+        // Only a whole qualifier: renaming A leaves BA.ID alone.
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+            if (at > 0 && partOfName(text[at - 1])) {
+                at += from.size();
+                continue;
+            }
+            text.replace(at, from.size(), to);
+            at += to.size();
+            changed = true;
+        }
+        if (changed)
+            SetCell(row, sgcSource, text);
+    }
 }
 
 bool TQBSelectGrid::LastUse(int row) const {

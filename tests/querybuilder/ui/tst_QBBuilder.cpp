@@ -425,6 +425,15 @@ private Q_SLOTS:
                                  "(A.ID=B.A_ID) ORDER BY B.TITLE"));
     }
 
+    void gridRenamesWholeQualifiersOnly() {
+        Load("SELECT A.ID, A.ID + B.ID AS S FROM A JOIN B ON A.ID = B.A_ID");
+        ShowTab("Selection");
+        Grid().SetCell(0, TQBSelectGrid::sgcSource, "BA.ID");
+        Builder().SelectPanel().RenameTable("A", "X");
+        QCOMPARE(Grid().Cell(0, TQBSelectGrid::sgcSource), std::string("BA.ID"));
+        QCOMPARE(Grid().Cell(1, TQBSelectGrid::sgcSource), std::string("X.ID + B.ID"));
+    }
+
     void renamingAnAliasReachesPanelsAndSql() {
         Load("SELECT A.NAME, B.TITLE FROM A JOIN B ON A.ID = B.A_ID ORDER BY B.TITLE");
         ShowTab("Selection");
