@@ -2,9 +2,11 @@
 
 #include "querybuilder/QBStringUtils.h"
 #include "querybuilder/TQBSelectParser.h"
+#include "querybuilder/ui/TQBHavingPanel.h"
 #include "querybuilder/ui/TQBOrderPanel.h"
 #include "querybuilder/ui/TQBSelectGrid.h"
 #include "querybuilder/ui/TQBSelectPanel.h"
+#include "querybuilder/ui/TQBWherePanel.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -53,7 +55,6 @@ TCustomQueryBuilder::TCustomQueryBuilder(std::unique_ptr<TQBSelectParser> parser
     connect(FCanvas, &TQBWorkArea::FieldCheckChanged, this,
             &TCustomQueryBuilder::CanvasFieldCheckChanged);
     connect(FSync.get(), &TQBModelSync::ModelChanged, this, &TCustomQueryBuilder::ModelChanged);
-    connect(FCanvas, &TQBWorkArea::FieldDraggedOut, this, &TCustomQueryBuilder::CanvasFieldDropped);
 
     FPageCtrl = new QTabWidget(FSplitter);
     FPageCtrl->setObjectName("PageCtrl");
@@ -61,19 +62,27 @@ TCustomQueryBuilder::TCustomQueryBuilder(std::unique_ptr<TQBSelectParser> parser
     FSplitter->setStretchFactor(0, 1);
     FSplitter->setStretchFactor(1, 0);
 
-    FWherePage = CreateCriteriaPage(FPageCtrl, *FParser, false);
-    FPageCtrl->addTab(FWherePage.Widget, "Criteria");
+    FWherePanel = new TQBWherePanel(FPageCtrl);
+    FPageCtrl->addTab(FWherePanel, "Criteria");
     FSelectPanel = new TQBSelectPanel(FPageCtrl);
     FSelectPanel->SetParser(FParser.get());
     FPageCtrl->addTab(FSelectPanel, "Selection");
-    FHavingPage = CreateCriteriaPage(FPageCtrl, *FParser, true);
-    FPageCtrl->addTab(FHavingPage.Widget, "Grouping criteria");
+    FHavingPanel = new TQBHavingPanel(FPageCtrl);
+    FPageCtrl->addTab(FHavingPanel, "Grouping criteria");
+    for (TQBCriterionPanel* panel : {FWherePanel, FHavingPanel}) {
+        panel->SetWorkArea(FCanvas);
+        panel->SetParser(FParser.get());
+        panel->SetOptions(FCanvas->Options());
+        panel->SetPalette(FCanvas->Palette());
+        panel->SetButtonStyle(FStyle.ButtonStyle);
+    }
     FOrderPanel = new TQBOrderPanel(FPageCtrl);
     FOrderPanel->SetParser(FParser.get());
     FOrderPanel->OnGetFields = [this](std::vector<std::string>& list) { SortableFields(list); };
     FPageCtrl->addTab(FOrderPanel, "Sorting");
 
     TQBSelectGrid& grid = FSelectPanel->Grid();
+    FCanvas->AddFieldDropTarget(&grid);
     grid.OnFieldAdded = [this](const std::string& source, const std::string& aggregate,
                                const std::string& alias,
                                bool flag) { GridFieldEntered(source, aggregate, alias, flag); };
@@ -102,11 +111,14 @@ TCustomQueryBuilder::~TCustomQueryBuilder() {
     grid.OnFieldRemoved = nullptr;
     grid.OnFieldDeleted = nullptr;
     grid.OnAliasChanged = nullptr;
+    FCanvas->RemoveFieldDropTarget(&grid);
     SaveLayout();
     // The canvas notifies while it is torn down; nobody listens any more.
     FCanvas->disconnect(this);
     FSync.reset();
-    // Canvas and panels keep pointers to the model: they go before it does.
+    // Canvas and panels keep pointers to the model: they go before it does, the panels first
+    // (they point at the canvas too).
+    delete FPageCtrl;
     delete FSplitter;
 }
 
@@ -132,10 +144,8 @@ void TCustomQueryBuilder::EndUpdate() {
 
 void TCustomQueryBuilder::Clear() {
     FSync->Clear();
-    if (FWherePage.Clear)
-        FWherePage.Clear();
-    if (FHavingPage.Clear)
-        FHavingPage.Clear();
+    FWherePanel->Clear();
+    FHavingPanel->Clear();
     FSelectPanel->Clear();
     FOrderPanel->Clear();
     ActivateFirstShownTab();
@@ -195,17 +205,31 @@ void TCustomQueryBuilder::SetKeywords(const std::vector<std::string>& names) {
 
 void TCustomQueryBuilder::SetPalette(const TQBPalette& palette) {
     FCanvas->SetPalette(palette);
-    for (QWidget* page : {FWherePage.Widget, FHavingPage.Widget})
-        if (page && !Loading())
-            page->update();
+    for (TQBCriterionPanel* panel : {FWherePanel, FHavingPanel})
+        panel->SetPalette(palette);
 }
 
 void TCustomQueryBuilder::SetStyle(const TQBStyle& style) {
     FStyle = style;
     FCanvas->SetObjectStyle(style.ObjectStyle);
-    for (QWidget* page : {FWherePage.Widget, FHavingPage.Widget})
-        if (page && !Loading())
-            page->update();
+    for (TQBCriterionPanel* panel : {FWherePanel, FHavingPanel})
+        panel->SetButtonStyle(style.ButtonStyle);
+}
+
+void TCustomQueryBuilder::SetOptions(TQBOptions options) {
+    FCanvas->SetOptions(options);
+    for (TQBCriterionPanel* panel : {FWherePanel, FHavingPanel})
+        panel->SetOptions(options);
+}
+
+void TCustomQueryBuilder::OperatorsChanging() {
+    for (TQBCriterionPanel* panel : {FWherePanel, FHavingPanel})
+        panel->OperatorsChanging();
+}
+
+void TCustomQueryBuilder::OperatorsChanged() {
+    for (TQBCriterionPanel* panel : {FWherePanel, FHavingPanel})
+        panel->OperatorsChanged();
 }
 
 int TCustomQueryBuilder::TabHeight() const {
@@ -278,8 +302,8 @@ void TCustomQueryBuilder::TabChanged(int index) {
         return;
     // An open condition editor keeps its tab until it is closed.
     bool editorWasOpen = false;
-    for (const TQBCriteriaPage* page : {&FWherePage, &FHavingPage})
-        if (page->CloseEditor && !page->CloseEditor())
+    for (TQBCriterionPanel* panel : {FWherePanel, FHavingPanel})
+        if (panel->CloseEditors())
             editorWasOpen = true;
     if (editorWasOpen && FLastTab != index) {
         FRevertingTab = true;
@@ -294,16 +318,14 @@ void TCustomQueryBuilder::TabChanged(int index) {
 void TCustomQueryBuilder::RefreshActivePanel() {
     switch (ActiveTab()) {
     case tabCriteria:
-        if (FWherePage.RefreshFromModel)
-            FWherePage.RefreshFromModel();
+        FWherePanel->Refresh();
         break;
     case tabSelection:
         SelectableFields();
         FSelectPanel->RefreshFromModel();
         break;
     case tabGrouping:
-        if (FHavingPage.RefreshFromModel)
-            FHavingPage.RefreshFromModel();
+        FHavingPanel->Refresh();
         break;
     case tabSorting:
         FOrderPanel->RefreshFromModel();
@@ -339,26 +361,10 @@ void TCustomQueryBuilder::CanvasAliasChanged(TQBTable* table, const QString& old
     const std::string from = oldKey.toStdString();
     const std::string to = table->Key();
     const TQBSQLScanner& scanner = FParser->Scanner();
-    for (const TQBCriteriaPage* page : {&FWherePage, &FHavingPage})
-        if (page->RenameTable)
-            page->RenameTable(scanner.QuoteName(from), scanner.QuoteName(to));
+    for (TQBCriterionPanel* panel : {FWherePanel, FHavingPanel})
+        panel->RenameTableReference(scanner.QuoteName(from), scanner.QuoteName(to));
     FSelectPanel->RenameTable(from, to);
     RefreshActivePanel();
-}
-
-void TCustomQueryBuilder::CanvasFieldDropped(TQBTable* table, TQBListItem* item,
-                                             QPoint globalPoint) {
-    if (!item->IsField() || ActiveTab() != tabSelection)
-        return;
-    TQBSelectGrid& grid = FSelectPanel->Grid();
-    const QPoint point = grid.viewport()->mapFromGlobal(globalPoint);
-    if (!grid.viewport()->rect().contains(point))
-        return;
-    try {
-        grid.DropField(grid.rowAt(point.y()), table->Key(), item->Name);
-    } catch (const std::exception& error) {
-        FCanvas->ShowError(QString::fromUtf8(error.what()));
-    }
 }
 
 void TCustomQueryBuilder::CanvasFieldCheckChanged(TQBTable* /*table*/, TQBListItem* /*item*/) {

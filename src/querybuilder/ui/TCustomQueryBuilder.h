@@ -1,6 +1,5 @@
 #pragma once
 
-#include "querybuilder/ui/QBCriteriaPage.h"
 #include "querybuilder/ui/TQBComponentOptions.h"
 #include "querybuilder/ui/TQBModelSync.h"
 #include "querybuilder/ui/TQBTableList.h"
@@ -22,6 +21,7 @@ class TQBSelectParser;
 
 namespace orv::qb::ui {
 
+class TQBCriterionPanel;
 class TQBOrderPanel;
 class TQBSelectGrid;
 class TQBSelectPanel;
@@ -58,8 +58,9 @@ public:
     TQBOrderPanel& OrderPanel() const { return *FOrderPanel; }
     QTabWidget& PageCtrl() const { return *FPageCtrl; }
     QSplitter& Splitter() const { return *FSplitter; }
-    QWidget* CriteriaPanel() const { return FWherePage.Widget; }
-    QWidget* GroupCriteriaPanel() const { return FHavingPage.Widget; }
+    // "Criteria" (WHERE) and "Grouping criteria" (HAVING).
+    TQBCriterionPanel& CriteriaPanel() const { return *FWherePanel; }
+    TQBCriterionPanel& GroupCriteriaPanel() const { return *FHavingPanel; }
 
     // Set between BeginUpdate and EndUpdate; the canvas does not paint meanwhile.
     void BeginUpdate();
@@ -77,7 +78,7 @@ public:
     std::vector<std::string> Keywords() const;
     void SetKeywords(const std::vector<std::string>& names);
     TQBOptions Options() const { return FCanvas->Options(); }
-    void SetOptions(TQBOptions options) { FCanvas->SetOptions(options); }
+    void SetOptions(TQBOptions options);
     const TQBPalette& Palette() const { return FCanvas->Palette(); }
     void SetPalette(const TQBPalette& palette);
     const TQBStyle& Style() const { return FStyle; }
@@ -104,6 +105,11 @@ public:
     }
     // OnAddRemoveTable, OnAddRemoveLink and OnEnterProcParameter are the canvas's, and
     // OnParserError the parser's.
+
+    // Around a change of the parser's operator table: condition lines keep their operator by
+    // name.
+    void OperatorsChanging();
+    void OperatorsChanged();
 
     // --- the builder's services for its panels --------------------------------------------
     // Fills list with the names the query may be sorted by: output names and qualified
@@ -148,8 +154,6 @@ private:
     void CanvasTableRemoved(TQBTable* table);
     void CanvasAliasChanged(TQBTable* table, const QString& oldKey);
     void CanvasFieldCheckChanged(TQBTable* table, TQBListItem* item);
-    // A field dragged from a window onto the selection grid.
-    void CanvasFieldDropped(TQBTable* table, TQBListItem* item, QPoint globalPoint);
 
     // The qualifier and field of a grid source, and whether it is an expression.
     struct TQBSourceParts {
@@ -169,8 +173,8 @@ private:
     TQBLinkList FLinks;
     QSplitter* FSplitter = nullptr;
     QTabWidget* FPageCtrl = nullptr;
-    TQBCriteriaPage FWherePage;
-    TQBCriteriaPage FHavingPage;
+    TQBCriterionPanel* FWherePanel = nullptr;
+    TQBCriterionPanel* FHavingPanel = nullptr;
     TQBSelectPanel* FSelectPanel = nullptr;
     TQBOrderPanel* FOrderPanel = nullptr;
     QMenu* FTabsPopupMenu = nullptr;

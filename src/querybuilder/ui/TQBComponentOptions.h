@@ -20,8 +20,6 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TQBVisibleTabs)
 inline constexpr TQBVisibleTabs AllVisibleTabs =
     TQBVisibleTabs(qbtCriterions | qbtSelection | qbtGroupCriterions | qbtSorting);
 
-enum TQBButtonStyle { qbsFlat, qbs3DLook, qbsRaise };
-
 struct TQBStyle {
     // The buttons of the criteria panels.
     TQBButtonStyle ButtonStyle = qbsFlat;

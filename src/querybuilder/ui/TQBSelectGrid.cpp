@@ -3,6 +3,7 @@
 #include "querybuilder/QBStringUtils.h"
 #include "querybuilder/TQBSelectParser.h"
 #include "querybuilder/ui/QBPanelDialogs.h"
+#include "querybuilder/ui/TQBTable.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -324,6 +325,17 @@ void TQBSelectGrid::DropField(int row, const std::string& key, const std::string
     setCurrentCell(row, sgcSource);
     if (OnFieldAdded)
         OnFieldAdded(Cell(row, sgcSource), Cell(row, sgcAggregate), field, true);
+}
+
+void TQBSelectGrid::FieldDropped(QPoint globalPoint, const TQBTable& window,
+                                 const TQBListItem& field) {
+    if (!field.IsField())
+        return;
+    try {
+        DropField(rowAt(viewport()->mapFromGlobal(globalPoint).y()), window.Key(), field.Name);
+    } catch (const std::exception& error) {
+        ShowPanelError(this, QString::fromUtf8(error.what()));
+    }
 }
 
 // --- input --------------------------------------------------------------------------------------

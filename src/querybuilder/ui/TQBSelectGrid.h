@@ -1,5 +1,7 @@
 #pragma once
 
+#include "querybuilder/ui/TQBFieldDropTarget.h"
+
 #include <QStringList>
 #include <QTableWidget>
 #include <functional>
@@ -22,7 +24,7 @@ namespace orv::qb::ui {
 // its row: every edit is reported through the four events, in this order for a changed
 // aggregate or source: OnFieldRemoved with the old values, the cell is stored, OnFieldAdded
 // with the new ones. The builder component applies them to the model and the canvas.
-class TQBSelectGrid : public QTableWidget {
+class TQBSelectGrid : public QTableWidget, public TQBFieldDropTarget {
     Q_OBJECT
 public:
     enum TQBSelectColumn { sgcName = 0, sgcAggregate = 1, sgcSource = 2 };
@@ -81,7 +83,14 @@ public:
                        std::string& newAlias)>
         OnAliasChanged;
 
-    // The mime type of a canvas field dropped on the grid: "key\nfield" in UTF-8.
+    // Fields dragged from a window of the canvas.
+    QWidget* DropWidget() override { return viewport(); }
+    bool FieldDragOver(QPoint /*globalPoint*/) override { return true; }
+    void FieldDragLeave() override {}
+    void FieldDropped(QPoint globalPoint, const TQBTable& window,
+                      const TQBListItem& field) override;
+
+    // The mime type of a field dropped on the grid from elsewhere: "key\nfield" in UTF-8.
     static const char* FieldMimeType() { return "application/x-orvalon-qb-field"; }
 
 protected:

@@ -26,6 +26,7 @@ class TQBSelectParser;
 namespace orv::qb::ui {
 
 class TQBEdit;
+class TQBFieldDropTarget;
 class TQBHintWindow;
 class TfmLinkProp;
 
@@ -158,6 +159,11 @@ public:
     QWidget* HintWindow() const;
     bool IsDraggingLink() const { return FLinkDragSource != nullptr; }
 
+    // Widgets beside the canvas that take fields dragged out of a window (criteria panels).
+    // A target unregisters itself before it goes.
+    void AddFieldDropTarget(TQBFieldDropTarget* target);
+    void RemoveFieldDropTarget(TQBFieldDropTarget* target);
+
     // --- events of the component the canvas raises ---------------------------------------
     std::function<void(TQBTable& table, TQBAction action, bool& accept)> OnAddRemoveTable;
     std::function<void(TQBLink& link, TQBAction action, bool& accept)> OnAddRemoveLink;
@@ -174,9 +180,6 @@ Q_SIGNALS:
     void FieldCheckChanged(orv::qb::ui::TQBTable* table, orv::qb::ui::TQBListItem* item);
     // A link was added to or removed from the canvas (after the model was changed).
     void LinksChanged();
-    // A field row was dragged off the canvas and let go at globalPoint.
-    void FieldDraggedOut(orv::qb::ui::TQBTable* table, orv::qb::ui::TQBListItem* item,
-                         QPoint globalPoint);
 
 protected:
     bool event(QEvent* event) override;
@@ -215,6 +218,9 @@ private:
     void MoveLinkDrag(QPoint clientPoint);
     void FinishLinkDrag(QPoint clientPoint);
     void CancelLinkDrag();
+    // The drop target outside the canvas under a viewport point, told that the pointer is
+    // over it (or no longer over the last one); null over the canvas itself.
+    TQBFieldDropTarget* TrackFieldDropTarget(QPoint clientPoint, bool& accepted);
     void SetHighlightedItem(TQBListItem* item);
     void AutoScrollRows();
     void ShowPopupMenu(QPoint clientPoint);
@@ -260,6 +266,9 @@ private:
     TQBTable* FLinkDragSource = nullptr;
     TQBListItem* FLinkDragItem = nullptr;
     QCursor FLinkDragCursor;
+    std::vector<TQBFieldDropTarget*> FFieldDropTargets;
+    TQBFieldDropTarget* FFieldDropTarget = nullptr;
+    bool FFieldDropAccepted = false;
     TQBTable* FAutoScrollWindow = nullptr;
     int FAutoScrollStep = 0;
     QPoint FAutoScrollPoint;
