@@ -3,6 +3,8 @@
 #include "CanvasTestFixture.h"
 #include "querybuilder/EQBParserError.h"
 #include "querybuilder/ui/TInterBaseQueryBuilder.h"
+#include "querybuilder/ui/TQBCriterionPanel.h"
+#include "querybuilder/ui/TQBMemoEx.h"
 #include "querybuilder/ui/TQBOrderPanel.h"
 #include "querybuilder/ui/TQBSelectGrid.h"
 #include "querybuilder/ui/TQBSelectPanel.h"
@@ -16,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -444,6 +447,35 @@ private Q_SLOTS:
         QCOMPARE(SortedRows(), QStringList{"BOOK.TITLE Ascending"});
         QCOMPARE(QSql(), QString("SELECT A.NAME, BOOK.TITLE FROM A INNER JOIN B BOOK ON "
                                  "(A.ID=BOOK.A_ID) ORDER BY BOOK.TITLE"));
+    }
+
+    void criteriaTabsShowTheConditions() {
+        Load("SELECT A.NAME, COUNT(*) FROM A JOIN B ON A.ID = B.A_ID WHERE A.ID > 1 GROUP BY "
+             "A.NAME HAVING COUNT(*) > 2");
+        QCOMPARE(Builder().PageCtrl().currentIndex(), 0);
+        const auto& where = Builder().CriteriaPanel().VisibleRows();
+        QCOMPARE(where.size(), size_t(2)); // the root and one condition
+        QCOMPARE(where[1]->LeftText, std::string("A.ID"));
+        ShowTab("Grouping criteria");
+        QCOMPARE(Builder().GroupCriteriaPanel().VisibleRows().size(), size_t(2));
+        // A renamed window renames the conditions' qualifiers in the panel and the SQL.
+        ShowTab("Criteria");
+        Builder().Canvas().ApplyAlias(*Builder().Canvas().WindowByKey("A"), "X");
+        QCOMPARE(Builder().CriteriaPanel().VisibleRows()[1]->LeftText, std::string("X.ID"));
+        QVERIFY(Sql().find("WHERE (X.ID > 1)") != std::string::npos);
+        // An open condition editor is closed first, and the tab stays for that click.
+        TQBCriterionPanel& panel = Builder().CriteriaPanel();
+        panel.SetFocusedControl(panel.VisibleRows()[1], qciFirstValue);
+        panel.ActivateFocusedControl();
+        QVERIFY(panel.Editor()->isVisible());
+        QTabBar* tabs = Builder().PageCtrl().tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        QCOMPARE(Builder().PageCtrl().currentIndex(), 0);
+        QVERIFY(!panel.Editor()->isVisible());
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        QCOMPARE(Builder().PageCtrl().currentIndex(), 1);
+        Builder().Clear();
+        QCOMPARE(Builder().CriteriaPanel().VisibleRows().size(), size_t(1));
     }
 
     void parseErrorsAreReportedWithTheirPosition() {
