@@ -64,7 +64,45 @@ std::string TQBCriterion::NodeSQL(const TQBFunctionDef& node) const {
     return QuoteItemName(node.Text());
 }
 
+namespace {
+
+// A node with no text, or a call whose every argument is blank (an aggregate put around a
+// side not yet typed).
+bool IsBlankNode(const TQBFunctionDef& node) {
+    if (node.ArgCount() == 0)
+        return Trim(node.Text()).empty();
+    for (int i = 0; i < node.ArgCount(); ++i)
+        if (!IsBlankNode(node.Args()[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool TQBCriterion::Incomplete() const {
+    if (IsGroup())
+        return false;
+    if (IsBlankNode(*FLeftExpression))
+        return true;
+    const TQBSelectParser* parser = Parser();
+    const TQBOperator* op = parser ? parser->Operators().FindByCaption(FOperatorCaption) : nullptr;
+    const int operandCount = FOperands->Count();
+    if (!op || op->Count == 0)
+        return false;
+    if (operandCount == 0)
+        return op->Count > 1 || op->CommaList;
+    const int slots = op->CommaList ? operandCount : op->Count;
+    if (operandCount < slots)
+        return true;
+    for (int i = 0; i < slots; ++i)
+        if (IsBlankNode((*FOperands)[i]))
+            return true;
+    return false;
+}
+
 std::string TQBCriterion::GetSQL() const {
+    if (!IsGroup() && Incomplete())
+        return {};
     const TQBSelectParser* parser = Parser();
     const TQBOperator* op = parser ? parser->Operators().FindByCaption(FOperatorCaption) : nullptr;
     std::string operatorText;

@@ -35,8 +35,15 @@ public:
 
     // A new parser link also makes sure the caption names one of its operators.
     void SetParser(TQBSelectParser* parser) override;
+    // Empty for a condition that is still being written (Incomplete).
     std::string GetSQL() const;
     void Assign(const TQBCriterion& source);
+
+    // A condition whose left side or one of whose value slots is still blank: it is left
+    // out of the SQL until filled in, since it would not be valid there. A condition read
+    // from SQL with no value at all for a one-value operator (a boolean column, written as
+    // the left side alone) is complete.
+    bool Incomplete() const;
 
     // Scratch value of the criteria parser; -1 outside parsing.
     int WorkSlot = -1;

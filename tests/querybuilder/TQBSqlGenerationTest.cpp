@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace orv::qb {
 namespace {
@@ -234,6 +235,71 @@ TEST(Generation, UnknownOperatorCaptionIsWrittenAsItStands) {
     criterion.SetOperatorCaption("IS DISTINCT FROM NULL");
     criterion.Operands().Add().SetText("ignored");
     EXPECT_EQ(criterion.GetSQL(), "T.A IS DISTINCT FROM NULL");
+}
+
+// A condition still being written is left out instead of writing "(T.A)" or "T.A BETWEEN 1
+// AND ": the rest of the WHERE clause stays valid. Conditions read from SQL stay as read.
+struct TIncompleteCase {
+    const char* Name;
+    const char* Operator;
+    std::vector<const char*> Operands; // "" is a slot left blank
+    const char* Left = "T.A";
+    const char* Expected = "";
+};
+
+class IncompleteConditions : public ::testing::TestWithParam<TIncompleteCase> {};
+
+TEST_P(IncompleteConditions, AreLeftOutOfTheSql) {
+    const TIncompleteCase& c = GetParam();
+    TQBSelectParser parser;
+    AddField(AddTable(parser, "T"), "A");
+    TQBCriterion& criterion = parser.Where().Add();
+    criterion.LeftExpression().SetText(c.Left);
+    criterion.LeftExpression().SetKind(qekExpression);
+    criterion.SetOperatorCaption(c.Operator);
+    for (const char* operand : c.Operands) {
+        TQBFunctionDef& node = criterion.Operands().Add();
+        node.SetText(operand);
+        node.SetKind(qekExpression);
+    }
+    TQBCriterion& other = parser.Where().Add();
+    other.LeftExpression().SetText("T.B");
+    other.SetOperatorCaption("IS NULL");
+    EXPECT_EQ(criterion.Incomplete(), std::string(c.Expected).empty());
+    EXPECT_EQ(criterion.GetSQL(), c.Expected);
+    const std::string where = test::WithNewlines(parser.Where().GetSQL());
+    if (criterion.Incomplete())
+        EXPECT_EQ(where, "WHERE\n  (T.B IS NULL)\n");
+    else
+        EXPECT_EQ(where, "WHERE\n  (" + std::string(c.Expected) + ") AND \n  (T.B IS NULL)\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Generation, IncompleteConditions,
+    ::testing::Values(TIncompleteCase{"BlankValue", "=", {"   "}},
+                      TIncompleteCase{"OneOfTwoBetweenSlots", "BETWEEN", {"1", ""}},
+                      TIncompleteCase{"BetweenWithOneOperand", "BETWEEN", {"1"}},
+                      TIncompleteCase{"BetweenWithoutOperands", "BETWEEN", {}},
+                      TIncompleteCase{"BlankInList", "IN", {""}},
+                      TIncompleteCase{"EmptyList", "NOT IN", {}},
+                      TIncompleteCase{"BlankLeft", "=", {"1"}, "  "},
+                      TIncompleteCase{"Complete", "=", {"1"}, "T.A", "T.A = 1"},
+                      TIncompleteCase{"BooleanColumnAsRead", "=", {}, "T.A", "T.A"},
+                      TIncompleteCase{"NoValueNeeded", "IS NOT NULL", {}, "T.A", "T.A IS NOT NULL"},
+                      TIncompleteCase{"List", "IN", {"1", "2"}, "T.A", "T.A IN (1,2)"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Generation, AggregateAroundABlankSideIsIncomplete) {
+    TQBSelectParser parser;
+    TQBCriterion& criterion = parser.Having().Add();
+    TQBFunctionDef& left = criterion.LeftExpression();
+    left.SetText("SUM");
+    left.SetKind(qekFunction);
+    left.Args().Add().SetKind(qekExpression);
+    criterion.Operands().Add().SetText("5");
+    EXPECT_TRUE(criterion.Incomplete());
+    left.Args()[0].SetText("T.X");
+    EXPECT_EQ(criterion.GetSQL(), "SUM(T.X) = 5");
 }
 
 TEST(Generation, OnlyCrLfLineBreaks) {

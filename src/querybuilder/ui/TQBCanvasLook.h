@@ -24,6 +24,10 @@ struct TQBPalette {
 
 enum TQBBorderKind { qbkBump, qbkEtched, qbkRaised, qbkSunken };
 
+// How the criteria panels draw their number buttons: a flat frame that lights up under the
+// pointer, always raised, or raised only under the pointer.
+enum TQBButtonStyle { qbsFlat, qbs3DLook, qbsRaise };
+
 struct TQBObjectStyle {
     TQBBorderKind BorderKind = qbkRaised;
     bool Flat = true;

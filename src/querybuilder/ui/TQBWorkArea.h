@@ -26,6 +26,7 @@ class TQBSelectParser;
 namespace orv::qb::ui {
 
 class TQBEdit;
+class TQBFieldDropTarget;
 class TQBHintWindow;
 class TfmLinkProp;
 
@@ -158,6 +159,11 @@ public:
     QWidget* HintWindow() const;
     bool IsDraggingLink() const { return FLinkDragSource != nullptr; }
 
+    // Widgets beside the canvas that take fields dragged out of a window (criteria panels).
+    // A target unregisters itself before it goes.
+    void AddFieldDropTarget(TQBFieldDropTarget* target);
+    void RemoveFieldDropTarget(TQBFieldDropTarget* target);
+
     // --- events of the component the canvas raises ---------------------------------------
     std::function<void(TQBTable& table, TQBAction action, bool& accept)> OnAddRemoveTable;
     std::function<void(TQBLink& link, TQBAction action, bool& accept)> OnAddRemoveLink;
@@ -212,6 +218,9 @@ private:
     void MoveLinkDrag(QPoint clientPoint);
     void FinishLinkDrag(QPoint clientPoint);
     void CancelLinkDrag();
+    // The drop target outside the canvas under a viewport point, told that the pointer is
+    // over it (or no longer over the last one); null over the canvas itself.
+    TQBFieldDropTarget* TrackFieldDropTarget(QPoint clientPoint, bool& accepted);
     void SetHighlightedItem(TQBListItem* item);
     void AutoScrollRows();
     void ShowPopupMenu(QPoint clientPoint);
@@ -257,6 +266,9 @@ private:
     TQBTable* FLinkDragSource = nullptr;
     TQBListItem* FLinkDragItem = nullptr;
     QCursor FLinkDragCursor;
+    std::vector<TQBFieldDropTarget*> FFieldDropTargets;
+    TQBFieldDropTarget* FFieldDropTarget = nullptr;
+    bool FFieldDropAccepted = false;
     TQBTable* FAutoScrollWindow = nullptr;
     int FAutoScrollStep = 0;
     QPoint FAutoScrollPoint;

@@ -4,6 +4,7 @@
 #include "querybuilder/TQBSelectParser.h"
 #include "querybuilder/ui/QBCanvasImages.h"
 #include "querybuilder/ui/QBModelJoins.h"
+#include "querybuilder/ui/TQBFieldDropTarget.h"
 #include "querybuilder/ui/TQBWorkArea.h"
 #include "querybuilder/ui/TfmLinkProp.h"
 
@@ -193,7 +194,51 @@ void TQBWorkArea::SetHighlightedItem(TQBListItem* item) {
     FHighlightedItem = item;
 }
 
+void TQBWorkArea::AddFieldDropTarget(TQBFieldDropTarget* target) {
+    if (std::find(FFieldDropTargets.begin(), FFieldDropTargets.end(), target) ==
+        FFieldDropTargets.end())
+        FFieldDropTargets.push_back(target);
+}
+
+void TQBWorkArea::RemoveFieldDropTarget(TQBFieldDropTarget* target) {
+    std::erase(FFieldDropTargets, target);
+    if (FFieldDropTarget == target)
+        FFieldDropTarget = nullptr;
+}
+
+TQBFieldDropTarget* TQBWorkArea::TrackFieldDropTarget(QPoint client, bool& accepted) {
+    accepted = false;
+    TQBFieldDropTarget* found = nullptr;
+    const QPoint global = viewport()->mapToGlobal(client);
+    if (!viewport()->rect().contains(client)) {
+        for (TQBFieldDropTarget* target : FFieldDropTargets) {
+            QWidget* widget = target->DropWidget();
+            if (widget && widget->isVisible() &&
+                widget->rect().contains(widget->mapFromGlobal(global))) {
+                found = target;
+                break;
+            }
+        }
+    }
+    if (FFieldDropTarget && FFieldDropTarget != found)
+        FFieldDropTarget->FieldDragLeave();
+    FFieldDropTarget = found;
+    if (found)
+        accepted = found->FieldDragOver(global);
+    return found;
+}
+
 void TQBWorkArea::MoveLinkDrag(QPoint client) {
+    bool welcome = false;
+    if (TrackFieldDropTarget(client, welcome)) {
+        FFieldDropAccepted = welcome && FLinkDragItem;
+        SetHighlightedItem(nullptr);
+        FDropTarget = nullptr;
+        FAutoScrollTimer.stop();
+        viewport()->setCursor(FFieldDropAccepted ? FLinkDragCursor : QCursor(Qt::ForbiddenCursor));
+        return;
+    }
+    FFieldDropAccepted = false;
     const QPoint point = ClientToCanvas(client);
     TQBTable* target = nullptr;
     for (const auto& window : FTableWindows)
@@ -250,7 +295,12 @@ void TQBWorkArea::FinishLinkDrag(QPoint client) {
     TQBTable* source = FLinkDragSource;
     TQBListItem* sourceItem = FLinkDragItem;
     TQBListItem* target = FDropTarget;
+    TQBFieldDropTarget* outside = FFieldDropAccepted ? FFieldDropTarget : nullptr;
     CancelLinkDrag();
+    if (outside && source && sourceItem) {
+        outside->FieldDropped(viewport()->mapToGlobal(client), *source, *sourceItem);
+        return;
+    }
     if (!source || !sourceItem || !target)
         return;
     try {
@@ -267,6 +317,10 @@ void TQBWorkArea::CancelLinkDrag() {
     FLinkDragSource = nullptr;
     FLinkDragItem = nullptr;
     FDropTarget = nullptr;
+    if (FFieldDropTarget)
+        FFieldDropTarget->FieldDragLeave();
+    FFieldDropTarget = nullptr;
+    FFieldDropAccepted = false;
     FAutoScrollWindow = nullptr;
     FAutoScrollTimer.stop();
     SetHighlightedItem(nullptr);
