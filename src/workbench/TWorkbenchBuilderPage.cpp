@@ -1,7 +1,8 @@
 #include "workbench/TWorkbenchBuilderPage.h"
 
 #include "querybuilder/TQBIBSelectParser.h"
-#include "querybuilder/ui/TQBModelSync.h"
+#include "querybuilder/ui/TInterBaseQueryBuilder.h"
+#include "querybuilder/ui/TQBTableList.h"
 #include "querybuilder/ui/TQBWorkArea.h"
 
 #include <QApplication>
@@ -29,82 +30,91 @@ void SetWorkbenchOperators(qb::TQBOperators& operators) {
 
 } // namespace
 
-TWorkbenchBuilderPage::TWorkbenchBuilderPage(QWidget* parent)
-    : QWidget(parent), FParser(std::make_unique<qb::TQBIBSelectParser>()) {
-    setObjectName(QStringLiteral("QueryBuilder"));
-    FParser->SetServer(qb::qssInterBase);
-    FParser->SetDialect(qb::qibDialect3);
-    SetWorkbenchOperators(FParser->Operators());
-    FParser->OnParserError = [this](qb::TQBSelectParser& sender, const std::string& message,
-                                    const std::string& token, int, int) {
+TWorkbenchBuilderPage::TWorkbenchBuilderPage(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FBuilder = new qb::ui::TInterBaseQueryBuilder(this);
+    FBuilder->setObjectName(QStringLiteral("QueryBuilder"));
+    layout->addWidget(FBuilder);
+
+    FBuilder->SetSQLServer(qb::qssInterBase);
+    FBuilder->SetSQLDialect(qb::qibDialect3);
+    SetWorkbenchOperators(FBuilder->Parser().Operators());
+    qb::ui::TQBPalette palette = FBuilder->Palette();
+    palette.ActiveCaptionText = Qt::black;
+    palette.InactiveCaptionText = Qt::black;
+    palette.WorkSpace = QApplication::palette().color(QPalette::Button);
+    FBuilder->SetPalette(palette);
+    // OnGetTableFields stays unset: the tables of an imported text stay in the model (and in
+    // the generated SQL) without windows, so importing never queries the database.
+    FBuilder->Parser().OnParserError = [this](qb::TQBSelectParser& sender,
+                                              const std::string& message, const std::string& token,
+                                              int, int) {
         if (OnParserError)
             OnParserError(message, token, sender.Scanner().Position());
     };
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    FCanvas = new qb::ui::TQBWorkArea(this);
-    qb::ui::TQBPalette palette = FCanvas->Palette();
-    palette.ActiveCaptionText = Qt::black;
-    palette.InactiveCaptionText = Qt::black;
-    palette.WorkSpace = QApplication::palette().color(QPalette::Button);
-    FCanvas->SetPalette(palette);
-    layout->addWidget(FCanvas);
-    FSync = new qb::ui::TQBModelSync(*FCanvas, *FParser, this);
-    // No column source for tables read from SQL text: they stay in the model without windows.
-    FCanvas->OnDragOver = [this](const QMimeData& data, QPoint point) {
-        return OnDragOver && OnDragOver(data, point);
+    qb::ui::TQBWorkArea& canvas = Canvas();
+    // The canvas tells drop points in its parent's coordinates; this page speaks its own.
+    auto toPage = [this, &canvas](QPoint point) {
+        QWidget* owner = canvas.parentWidget();
+        return owner ? owner->mapTo(this, point) : canvas.mapTo(this, point);
     };
-    FCanvas->OnDragDrop = [this](const QMimeData& data, QPoint point) {
+    canvas.OnDragOver = [this, toPage](const QMimeData& data, QPoint point) {
+        return OnDragOver && OnDragOver(data, toPage(point));
+    };
+    canvas.OnDragDrop = [this, toPage](const QMimeData& data, QPoint point) {
         if (OnDragDrop)
-            OnDragDrop(data, point);
+            OnDragDrop(data, toPage(point));
     };
-    connect(FCanvas, &qb::ui::TQBWorkArea::TableAdded, this, &TWorkbenchBuilderPage::Changed);
-    connect(FCanvas, &qb::ui::TQBWorkArea::TableRemoved, this, &TWorkbenchBuilderPage::Changed);
-    connect(FSync, &qb::ui::TQBModelSync::ModelChanged, this, &TWorkbenchBuilderPage::Changed);
-    connect(FCanvas, &qb::ui::TQBWorkArea::LinksChanged, this, &TWorkbenchBuilderPage::Changed);
+    connect(&canvas, &qb::ui::TQBWorkArea::TableAdded, this, &TWorkbenchBuilderPage::Changed);
+    connect(&canvas, &qb::ui::TQBWorkArea::TableRemoved, this, &TWorkbenchBuilderPage::Changed);
+    connect(&canvas, &qb::ui::TQBWorkArea::LinksChanged, this, &TWorkbenchBuilderPage::Changed);
+    connect(FBuilder, &qb::ui::TCustomQueryBuilder::ModelChanged, this,
+            &TWorkbenchBuilderPage::Changed);
 }
 
-TWorkbenchBuilderPage::~TWorkbenchBuilderPage() {
-    // The canvas and the sync refer to the parser: they go first.
-    delete FSync;
-    delete FCanvas;
+TWorkbenchBuilderPage::~TWorkbenchBuilderPage() = default;
+
+qb::ui::TQBWorkArea& TWorkbenchBuilderPage::Canvas() const {
+    return FBuilder->Canvas();
 }
 
 void TWorkbenchBuilderPage::SetSQL(const std::string& text) {
-    FSync->SetSQL(text);
+    FBuilder->SetSQL(text);
     Q_EMIT Changed();
 }
 
 std::string TWorkbenchBuilderPage::GetSQL() {
-    return FSync->GetSQL();
+    return FBuilder->GetSQL();
 }
 
 void TWorkbenchBuilderPage::Clear() {
-    FSync->Clear();
+    FBuilder->Clear();
     Q_EMIT Changed();
 }
 
 bool TWorkbenchBuilderPage::Valid() const {
-    return FParser->Valid();
+    return FBuilder->Parser().Valid();
 }
 
 int TWorkbenchBuilderPage::TableCount() const {
-    return static_cast<int>(FCanvas->TableWindows().size());
+    return FBuilder->Tables().Count();
 }
 
 qb::ui::TQBTable* TWorkbenchBuilderPage::AddTable(const std::string& tableName,
                                                   const std::string& alias,
                                                   const qb::ui::TQBFieldSource& fields) {
-    qb::ui::TQBTable* table = FCanvas->AddTable(tableName, alias, QPoint(0, 0), true, fields);
+    qb::ui::TQBTable* table = FBuilder->Tables().AddTable(tableName, alias, fields);
     Q_EMIT Changed();
     return table;
 }
 
 void TWorkbenchBuilderPage::MoveTable(qb::ui::TQBTable& table, QPoint point) {
-    const QPoint client = FCanvas->viewport()->mapFrom(this, point);
-    const QPoint canvas = FCanvas->ClientToCanvas(client);
-    table.SetBounds(QRect(canvas.x(), canvas.y(), table.Width(), table.Height()));
+    qb::ui::TQBWorkArea& canvas = Canvas();
+    const QPoint client = canvas.viewport()->mapFrom(this, point);
+    const QPoint position = canvas.ClientToCanvas(client);
+    table.SetBounds(QRect(position.x(), position.y(), table.Width(), table.Height()));
 }
 
 } // namespace orv::workbench

@@ -7,16 +7,12 @@
 
 #include <QWidget>
 #include <functional>
-#include <memory>
 #include <string>
 
 class QMimeData;
 
-namespace orv::qb {
-class TQBIBSelectParser;
-}
 namespace orv::qb::ui {
-class TQBModelSync;
+class TInterBaseQueryBuilder;
 class TQBTable;
 class TQBWorkArea;
 } // namespace orv::qb::ui
@@ -53,17 +49,16 @@ public:
     std::function<bool(const QMimeData& data, QPoint point)> OnDragOver;
     std::function<void(const QMimeData& data, QPoint point)> OnDragDrop;
 
-    qb::ui::TQBWorkArea& Canvas() const { return *FCanvas; }
-    qb::TQBIBSelectParser& Parser() const { return *FParser; }
+    qb::ui::TInterBaseQueryBuilder& Builder() const { return *FBuilder; }
+    qb::ui::TQBWorkArea& Canvas() const;
 
 Q_SIGNALS:
     // Windows or the model changed (command states depend on them).
     void Changed();
 
 private:
-    std::unique_ptr<qb::TQBIBSelectParser> FParser;
-    qb::ui::TQBWorkArea* FCanvas; // child
-    qb::ui::TQBModelSync* FSync;  // child
+    // Owns model, canvas and panels.
+    qb::ui::TInterBaseQueryBuilder* FBuilder; // child
 };
 
 } // namespace orv::workbench
