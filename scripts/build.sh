@@ -16,11 +16,12 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-charts-dev libqt6opengl6-dev
     firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
     libsodium-dev libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev libx11-dev
+    libqscintilla2-qt6-dev
     python3 libxml2-utils appstream desktop-file-utils
 )
-# Only the tests need these: the programs that read our exports back as a user's would
-# (PDF pages, a spreadsheet, a web browser).
-test_packages=(poppler-utils libreoffice-calc-nogui chromium)
+# Only the tests need these: the example database the workbench is tested on, and the
+# programs that read our exports back as a user's would (PDF pages, a spreadsheet, a browser).
+test_packages=(firebird3.0-examples poppler-utils libreoffice-calc-nogui chromium)
 
 policy_file=/usr/sbin/policy-rc.d
 

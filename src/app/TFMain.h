@@ -72,6 +72,7 @@ public:
     // The dialogs the commands open; created by start-up, owned by their Qt parent.
     void SetAboutBox(TFAbout* about) { FAbout = about; }
     void SetDBSelection(QDialog* dialog) { FDBSelection = dialog; }
+    void SetQueryBuilder(QDialog* dialog) { FQueryBuilder = dialog; }
     void SetQuerySelection(orv::config::ui::TFQuerySelection* dialog) { FQuerySelection = dialog; }
     void SetRefreshSelection(orv::config::ui::TFRefreshSelection* dialog) {
         FRefreshSelection = dialog;
@@ -285,6 +286,7 @@ private:
     TFAbout* FAbout = nullptr;
     QDialog* FDBSelection = nullptr;
     orv::cube::ui::TFFieldCustomization* FFieldCustomization = nullptr; // child
+    QDialog* FQueryBuilder = nullptr; // the query workbench
     // The eleven toggles and the view option each one shows and sets.
     struct TViewToggle {
         TAction* action;

@@ -3,6 +3,7 @@
 #include "app/TFMain.h"
 
 #include <QActionGroup>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -136,6 +137,10 @@ void TFMain::CreateActions() {
     ActionCubeDBConnect->OnExecute = [this] { ActionCubeDBConnectExecute(); };
     ActionCubeRefresh->OnExecute = [this] { ActionCubeRefreshExecute(); };
     ActionCubeDBSelection->OnExecute = [this] { ActionCubeDBSelectionExecute(); };
+    ActionCubeQueryBuilder->OnExecute = [this] {
+        if (FQueryBuilder)
+            FQueryBuilder->exec();
+    };
     ActionFileSaveCube->OnExecute = [this] { ActionFileSaveCubeExecute(); };
     ActionCustomSummary->OnExecute = [this] { ActionCustomSummaryExecute(); };
     ActionCustomTotals->OnExecute = [this] { ActionCustomTotalsExecute(); };

@@ -12,6 +12,7 @@
 #include "config/ui/TFQuerySelection.h"
 #include "config/ui/TFRefreshSelection.h"
 #include "version/ProgramVersion.h"
+#include "workbench/TFQueryBuilder.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -59,6 +60,7 @@ bool TStartup::Start() {
     if (storeOpen) {
         FMain->SetQuerySelection(new orv::config::ui::TFQuerySelection(data, FMain.get()));
         FMain->SetRefreshSelection(new orv::config::ui::TFRefreshSelection(data, FMain.get()));
+        FMain->SetQueryBuilder(new orv::workbench::TFQueryBuilder(data, FMain.get()));
     }
 
     // The pause runs inside the event loop so the splash keeps being painted. A precise

@@ -95,6 +95,20 @@ Firebird::IAttachment* TFbAttachment::Handle() const {
     return state_ ? state_->handle.get() : nullptr;
 }
 
+bool TFbAttachment::CancelOperation() const noexcept {
+    Firebird::IAttachment* handle = Handle();
+    if (!handle)
+        return false;
+    try {
+        Call([&](Firebird::ThrowStatusWrapper* st) {
+            handle->cancelOperation(st, fb_cancel_raise);
+        });
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 void TFbAttachment::Detach() {
     if (!IsConnected())
         return;

@@ -44,6 +44,10 @@ public:
 
     bool IsConnected() const;
     void Detach();
+    // Asks the engine to stop what this attachment is doing on another thread; that call then
+    // fails with Firebird's "operation was cancelled". Safe from any thread while the
+    // attachment is in use; false when nothing was running to cancel.
+    bool CancelOperation() const noexcept;
     // Deletes the database file through the engine; the attachment ends.
     void Drop();
 

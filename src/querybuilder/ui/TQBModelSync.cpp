@@ -163,9 +163,14 @@ void TQBModelSync::ClearDuplicateAlias(const std::string& name) {
 void TQBModelSync::SetSQL(const std::string& text) {
     TPaintLock lock(FCanvas);
     Clear();
-    FParser.ParseSQL(text);
-    if (CreateWindows())
-        CreateLinks();
+    try {
+        FParser.ParseSQL(text);
+        if (CreateWindows())
+            CreateLinks();
+    } catch (...) {
+        Clear();
+        throw;
+    }
 }
 
 bool TQBModelSync::CreateWindows() {
@@ -176,6 +181,13 @@ bool TQBModelSync::CreateWindows() {
     for (TQBTableDef* table : tables) {
         if (table->IsPseudoTable())
             continue;
+        if (!FParser.WritesEmptyProcedureArguments() && OnCheckProcedureName &&
+            table->TableKind() != qtbProcedure) {
+            bool isProcedure = false;
+            OnCheckProcedureName(table->TableName(), isProcedure);
+            if (isProcedure)
+                table->SetTableKind(qtbProcedure);
+        }
         TQBProcParams params;
         if (table->TableKind() == qtbProcedure)
             for (int i = 0; i < table->Fields().Count(); ++i) {

@@ -40,6 +40,8 @@ public:
     // check marks for the selected fields and a link per join condition. Parse errors go
     // through the parser; a selected field missing from a table's columns is reported as
     // "Field '%s' not found." and dropped from the model, and no further windows are made.
+    // When an error is raised instead (a parse error without a handler, a join that cannot
+    // be bound), model and canvas are both left empty, so that neither shows half a query.
     void SetSQL(const std::string& text);
     std::string GetSQL();
     // Empties model and canvas (the canvas remembers where its windows stood).
@@ -47,6 +49,9 @@ public:
 
     // Asked for the columns of a table named in SQL text; no answer leaves it without window.
     std::function<std::optional<TQBTableFields>(const std::string& tableName)> OnGetTableFields;
+    // Asked, where the SQL flavour cannot tell a procedure without arguments from a table,
+    // whether a FROM item is a procedure.
+    std::function<void(const std::string& name, bool& isProcedure)> OnCheckProcedureName;
 
     // The handlers of the canvas's notifications.
     void TableAdded(TQBTable* window);

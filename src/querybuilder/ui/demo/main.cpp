@@ -1,8 +1,10 @@
-// Shows the visual query builder's canvas for a SELECT text, with the criteria panels and
-// the generated SQL below it and the known tables beside it (double-click one to add a
-// window).
+// Shows the visual query builder for a SELECT text: canvas and panels, the generated SQL
+// below it (kept up to date), a box to paste other SQL into, and the known tables beside it
+// (double-click one to add a window).
 //
-//   orvalon-querybuilder-demo [--types] [--having] [--screenshot FILE.png] "SELECT ..."
+//   orvalon-querybuilder-demo [--types] [--tab N] [--screenshot FILE.png] "SELECT ..."
+//
+// --tab opens the tab N (0 Criteria, 1 Selection, 2 Grouping criteria, 3 Sorting).
 //
 // Columns come from a small built-in order-entry schema and from the names the text
 // qualifies, so any SELECT can be looked at without a database.
@@ -10,18 +12,18 @@
 #include "DemoSchema.h"
 #include "querybuilder/EQBParserError.h"
 #include "querybuilder/TQBIBSelectParser.h"
-#include "querybuilder/ui/TQBHavingPanel.h"
-#include "querybuilder/ui/TQBModelSync.h"
-#include "querybuilder/ui/TQBWherePanel.h"
-#include "querybuilder/ui/TQBWorkArea.h"
+#include "querybuilder/ui/TInterBaseQueryBuilder.h"
 
 #include <QApplication>
 #include <QDockWidget>
 #include <QFontDatabase>
+#include <QGridLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -45,13 +47,13 @@ int main(int argc, char** argv) {
     QString sql;
     QString screenshot;
     bool showTypes = false;
-    bool showHaving = false;
+    int tab = 0;
     const QStringList arguments = QApplication::arguments();
     for (int i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == "--types")
             showTypes = true;
-        else if (arguments[i] == "--having")
-            showHaving = true;
+        else if (arguments[i] == "--tab" && i + 1 < arguments.size())
+            tab = arguments[++i].toInt();
         else if (arguments[i] == "--screenshot" && i + 1 < arguments.size())
             screenshot = arguments[++i];
         else
@@ -66,33 +68,33 @@ int main(int argc, char** argv) {
     demo::TDemoSchema schema = demo::BuiltInSchema();
     demo::AddColumnsNamedIn(schema, sql.toStdString());
 
-    TQBIBSelectParser parser;
     QMainWindow window;
     auto* splitter = new QSplitter(Qt::Vertical, &window);
-    auto* canvas = new ui::TQBWorkArea(splitter);
+    auto* builder = new ui::TInterBaseQueryBuilder(splitter);
+    ui::TQBWorkArea* canvas = &builder->Canvas();
     if (showTypes)
-        canvas->SetOptions(ui::qboShowFieldTypes);
-    auto* tabs = new QTabWidget(splitter);
-    auto* wherePanel = new ui::TQBWherePanel(tabs);
-    auto* havingPanel = new ui::TQBHavingPanel(tabs);
-    tabs->addTab(wherePanel, "Criteria");
-    tabs->addTab(havingPanel, "Grouping criteria");
-    for (ui::TQBCriterionPanel* panel : {static_cast<ui::TQBCriterionPanel*>(wherePanel),
-                                         static_cast<ui::TQBCriterionPanel*>(havingPanel)}) {
-        panel->SetWorkArea(canvas);
-        panel->SetParser(&parser);
-    }
-    if (showHaving)
-        tabs->setCurrentWidget(havingPanel);
-    auto* sqlView = new QPlainTextEdit(splitter);
+        builder->SetOptions(ui::qboShowFieldTypes);
+    auto* bottom = new QWidget(splitter);
+    auto* bottomLayout = new QGridLayout(bottom);
+    bottomLayout->setContentsMargins(0, 4, 0, 0);
+    auto* sqlView = new QPlainTextEdit(bottom);
+    sqlView->setObjectName("GeneratedSQL");
     sqlView->setReadOnly(true);
     sqlView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    splitter->addWidget(canvas);
-    splitter->addWidget(tabs);
-    splitter->addWidget(sqlView);
+    auto* sqlInput = new QPlainTextEdit(bottom);
+    sqlInput->setObjectName("SQLToLoad");
+    sqlInput->setFont(sqlView->font());
+    sqlInput->setPlaceholderText("Paste a SELECT here and press Load");
+    auto* loadButton = new QPushButton("&Load", bottom);
+    bottomLayout->addWidget(new QLabel("Generated SQL (live)", bottom), 0, 0);
+    bottomLayout->addWidget(new QLabel("SQL to load", bottom), 0, 1);
+    bottomLayout->addWidget(sqlView, 1, 0, 2, 1);
+    bottomLayout->addWidget(sqlInput, 1, 1);
+    bottomLayout->addWidget(loadButton, 2, 1, Qt::AlignRight);
+    splitter->addWidget(builder);
+    splitter->addWidget(bottom);
     splitter->setStretchFactor(0, 4);
     splitter->setStretchFactor(1, 1);
-    splitter->setStretchFactor(2, 1);
     window.setCentralWidget(splitter);
 
     auto* tablesDock = new QDockWidget("Tables", &window);
@@ -102,8 +104,7 @@ int main(int argc, char** argv) {
     tablesDock->setWidget(tableList);
     window.addDockWidget(Qt::LeftDockWidgetArea, tablesDock);
 
-    ui::TQBModelSync sync(*canvas, parser);
-    sync.OnGetTableFields =
+    builder->OnGetTableFields() =
         [&schema](const std::string& name) -> std::optional<ui::TQBTableFields> {
         const auto it = schema.find(name);
         if (it == schema.end())
@@ -112,32 +113,38 @@ int main(int argc, char** argv) {
     };
     auto refreshSQL = [&] {
         try {
-            sqlView->setPlainText(ReadableSQL(sync.GetSQL()));
+            sqlView->setPlainText(ReadableSQL(builder->GetSQL()));
         } catch (const std::exception& error) {
             sqlView->setPlainText(QString::fromUtf8(error.what()));
         }
     };
-    QObject::connect(&sync, &ui::TQBModelSync::ModelChanged, &window, refreshSQL);
-    for (ui::TQBCriterionPanel* panel : {static_cast<ui::TQBCriterionPanel*>(wherePanel),
-                                         static_cast<ui::TQBCriterionPanel*>(havingPanel)})
-        QObject::connect(panel, &ui::TQBCriterionPanel::ConditionsChanged, &window, refreshSQL);
+    QObject::connect(builder, &ui::TCustomQueryBuilder::ModelChanged, &window, refreshSQL);
     QObject::connect(tableList, &QListWidget::itemDoubleClicked, &window,
                      [&](QListWidgetItem* item) {
                          const std::string name = item->text().toStdString();
                          canvas->AddTable(name, "", QPoint(0, 0), true, schema[name]);
                      });
 
-    parser.OnParserError = [&window](TQBSelectParser&, const std::string& message,
-                                     const std::string&, int, int) {
+    builder->Parser().OnParserError = [&window](TQBSelectParser&, const std::string& message,
+                                                const std::string&, int, int) {
         QMessageBox::warning(&window, QApplication::applicationDisplayName(),
                              QString::fromStdString(message));
     };
-    try {
-        sync.SetSQL(sql.toStdString());
-    } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(),
-                              QString::fromUtf8(error.what()));
-    }
+    auto load = [&](const QString& text) {
+        demo::AddColumnsNamedIn(schema, text.toStdString());
+        try {
+            builder->SetSQL(text.toStdString());
+        } catch (const std::exception& error) {
+            QMessageBox::critical(&window, QApplication::applicationDisplayName(),
+                                  QString::fromUtf8(error.what()));
+        }
+        refreshSQL();
+    };
+    QObject::connect(loadButton, &QPushButton::clicked, &window,
+                     [&] { load(sqlInput->toPlainText()); });
+    load(sql);
+    sqlInput->setPlainText(sql);
+    builder->PageCtrl().setCurrentIndex(tab);
     // Room between the windows, so that the links between them can be told apart.
     int x = 30, y = 30, rowHeight = 0;
     const auto& windows = canvas->TableWindows();
@@ -154,12 +161,12 @@ int main(int argc, char** argv) {
     }
     refreshSQL();
     window.statusBar()->showMessage(
-        "Drag a field onto a field of another table to join them, or onto a condition below; "
-        "right-click a link for its properties.");
+        "Drag a field onto a field of another table to join them; right-click a link for its "
+        "properties.");
     window.setWindowTitle(QApplication::applicationDisplayName());
-    window.resize(1100, 720);
+    window.resize(1200, 860);
     window.resizeDocks({tablesDock}, {150}, Qt::Horizontal);
-    splitter->setSizes({400, 170, 150});
+    splitter->setSizes({640, 160});
     window.show();
     if (!screenshot.isEmpty()) {
         QTimer::singleShot(300, &window, [&window, screenshot] {

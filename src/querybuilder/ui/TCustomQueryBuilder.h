@@ -1,0 +1,191 @@
+#pragma once
+
+#include "querybuilder/ui/TQBComponentOptions.h"
+#include "querybuilder/ui/TQBModelSync.h"
+#include "querybuilder/ui/TQBTableList.h"
+#include "querybuilder/ui/TQBWorkArea.h"
+
+#include <QFrame>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMenu;
+class QSplitter;
+class QTabWidget;
+
+namespace orv::qb {
+class TQBSelectParser;
+}
+
+namespace orv::qb::ui {
+
+class TQBCriterionPanel;
+class TQBOrderPanel;
+class TQBSelectGrid;
+class TQBSelectPanel;
+
+// The whole visual query builder as one widget: the canvas of table windows and links
+// above, and below it, behind a splitter, the tabs "Criteria", "Selection", "Grouping
+// criteria" and "Sorting". It owns the query model, the canvas and the panels and keeps
+// them in step: SQL text in (SetSQL), SQL text out (GetSQL), and every change made on the
+// canvas or a panel applied to the model.
+//
+// Panels show the model as it was when they were last refreshed: the active one is
+// refreshed when its tab is chosen and when a change elsewhere concerns it.
+class TCustomQueryBuilder : public QFrame {
+    Q_OBJECT
+public:
+    TCustomQueryBuilder(std::unique_ptr<TQBSelectParser> parser, QWidget* parent = nullptr);
+    ~TCustomQueryBuilder() override;
+
+    // --- SQL ----------------------------------------------------------------------------
+    virtual std::string GetSQL();
+    // Parses text into the model and rebuilds canvas and panels. Parse errors go to
+    // OnParserError (the model keeps what was read); an error raised instead leaves model,
+    // canvas and panels empty.
+    virtual void SetSQL(const std::string& text);
+    // Empties model, canvas and panels.
+    void Clear();
+
+    TQBSelectParser& Parser() const { return *FParser; }
+    TQBWorkArea& Canvas() const { return *FCanvas; }
+    TQBTableList& Tables() { return FTables; }
+    TQBLinkList& Links() { return FLinks; }
+    TQBSelectPanel& SelectPanel() const { return *FSelectPanel; }
+    TQBSelectGrid& SelectGrid() const;
+    TQBOrderPanel& OrderPanel() const { return *FOrderPanel; }
+    QTabWidget& PageCtrl() const { return *FPageCtrl; }
+    QSplitter& Splitter() const { return *FSplitter; }
+    // "Criteria" (WHERE) and "Grouping criteria" (HAVING).
+    TQBCriterionPanel& CriteriaPanel() const { return *FWherePanel; }
+    TQBCriterionPanel& GroupCriteriaPanel() const { return *FHavingPanel; }
+
+    // Set between BeginUpdate and EndUpdate; the canvas does not paint meanwhile.
+    void BeginUpdate();
+    void EndUpdate();
+    bool Loading() const { return FUpdateCount > 0; }
+
+    // --- properties ---------------------------------------------------------------------
+    static std::string Version() { return "2.95"; }
+    // The aggregate functions the selection grid offers (the parser's list).
+    std::vector<std::string> Aggregates() const;
+    void SetAggregates(const std::vector<std::string>& names);
+    // The scanner's function and keyword lists, upper-cased and sorted when set.
+    std::vector<std::string> Functions() const;
+    void SetFunctions(const std::vector<std::string>& names);
+    std::vector<std::string> Keywords() const;
+    void SetKeywords(const std::vector<std::string>& names);
+    TQBOptions Options() const { return FCanvas->Options(); }
+    void SetOptions(TQBOptions options);
+    const TQBPalette& Palette() const { return FCanvas->Palette(); }
+    void SetPalette(const TQBPalette& palette);
+    const TQBStyle& Style() const { return FStyle; }
+    void SetStyle(const TQBStyle& style);
+    const TQBStorage& Storage() const { return FStorage; }
+    void SetStorage(const TQBStorage& storage) { FStorage = storage; }
+    int TabHeight() const;
+    void SetTabHeight(int height);
+    TQBVisibleTabs VisibleTabs() const { return FVisibleTabs; }
+    void SetVisibleTabs(TQBVisibleTabs tabs);
+    bool CheckLinkFieldsType() const { return FCanvas->CheckLinkFieldsType(); }
+    void SetCheckLinkFieldsType(bool check) { FCanvas->SetCheckLinkFieldsType(check); }
+    // Shown over the tab area only (the canvas has menus of its own).
+    QMenu* TabsPopupMenu() const { return FTabsPopupMenu; }
+    void SetTabsPopupMenu(QMenu* menu) { FTabsPopupMenu = menu; }
+
+    // --- events -------------------------------------------------------------------------
+    // Columns (and a procedure's parameters) of a table named in SQL text.
+    std::function<std::optional<TQBTableFields>(const std::string& tableName)>& OnGetTableFields() {
+        return FSync->OnGetTableFields;
+    }
+    std::function<void(const std::string& name, bool& isProcedure)>& OnCheckProcedureName() {
+        return FSync->OnCheckProcedureName;
+    }
+    // OnAddRemoveTable, OnAddRemoveLink and OnEnterProcParameter are the canvas's, and
+    // OnParserError the parser's.
+
+    // Around a change of the parser's operator table: condition lines keep their operator by
+    // name.
+    void OperatorsChanging();
+    void OperatorsChanged();
+
+    // --- the builder's services for its panels --------------------------------------------
+    // Fills list with the names the query may be sorted by: output names and qualified
+    // fields of the windows, unchecked ones included.
+    void SortableFields(std::vector<std::string>& list) const;
+    // Fills the selection grid's source choices: key + "." + field of every window.
+    void SelectableFields();
+    void RefreshActivePanel();
+
+    // The selection grid's edits applied to model and canvas.
+    void GridFieldEntered(const std::string& source, const std::string& aggregate,
+                          const std::string& outputName, bool checkRow);
+    void GridFieldRemoved(const std::string& source, const std::string& aggregate,
+                          const std::string& outputName, bool uncheckRow);
+    void GridFieldDeleted(const std::string& source, const std::string& aggregate,
+                          const std::string& outputName, bool uncheckRow);
+    void GridAliasChanged(const std::string& source, const std::string& oldName,
+                          std::string& newName);
+
+    // --- layout storage (off unless Storage says otherwise) ------------------------------
+    // Never raise: false when the layout could not be written or read.
+    bool SaveToIniFile(const std::string& fileName);
+    bool LoadFromIniFile(const std::string& fileName);
+    bool SaveLayout();
+    bool LoadLayout();
+
+Q_SIGNALS:
+    // The model changed (for views of the SQL text).
+    void ModelChanged();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    enum TQBTabIndex { tabCriteria = 0, tabSelection = 1, tabGrouping = 2, tabSorting = 3 };
+    int ActiveTab() const;
+    bool ActiveTabIs(std::initializer_list<TQBTabIndex> tabs) const;
+    void ActivateFirstShownTab();
+    void TabChanged(int index);
+    bool TabChanging(int index);
+    void CanvasTableAdded(TQBTable* table);
+    void CanvasTableRemoved(TQBTable* table);
+    void CanvasAliasChanged(TQBTable* table, const QString& oldKey);
+    void CanvasFieldCheckChanged(TQBTable* table, TQBListItem* item);
+
+    // The qualifier and field of a grid source, and whether it is an expression.
+    struct TQBSourceParts {
+        std::string Qualifier;
+        std::string Field;
+        bool Expression = true;
+    };
+    TQBSourceParts SplitSource(const std::string& source) const;
+    bool HasAggregates() const;
+    // Sets a row's check mark without telling the model.
+    void SetRowCheckedQuietly(const TQBSourceParts& parts, bool checked);
+
+    std::unique_ptr<TQBSelectParser> FParser;
+    TQBWorkArea* FCanvas = nullptr;
+    std::unique_ptr<TQBModelSync> FSync;
+    TQBTableList FTables;
+    TQBLinkList FLinks;
+    QSplitter* FSplitter = nullptr;
+    QTabWidget* FPageCtrl = nullptr;
+    TQBCriterionPanel* FWherePanel = nullptr;
+    TQBCriterionPanel* FHavingPanel = nullptr;
+    TQBSelectPanel* FSelectPanel = nullptr;
+    TQBOrderPanel* FOrderPanel = nullptr;
+    QMenu* FTabsPopupMenu = nullptr;
+    TQBStyle FStyle;
+    TQBStorage FStorage;
+    TQBVisibleTabs FVisibleTabs = AllVisibleTabs;
+    int FUpdateCount = 0;
+    int FLastTab = 0;
+    bool FRevertingTab = false;
+    // SortableFields also offers the unchecked fields of the windows.
+    bool FIncludeUncheckedFields = true;
+};
+
+} // namespace orv::qb::ui
