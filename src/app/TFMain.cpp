@@ -221,39 +221,43 @@ bool TFMain::event(QEvent* event) {
 // --- enabling rules ----------------------------------------------------------------------
 
 void TFMain::ActionListUpdate() {
-    // While a load fills the cube, only leaving the program and the about box make sense.
-    if (Loading()) {
-        for (TAction* action : ActionList->Actions())
-            action->setEnabled(action == ActionFileExit || action == ActionAbout);
-        pnSettings->UpdateControlStates(false);
-        return;
-    }
+    // Each rule is worked out first and set once: an action switched off and on again on
+    // every idle turn would post a change event, which makes the next idle turn, for ever.
+    QHash<TAction*, bool> enabled;
+    const bool loading = Loading();
     for (TAction* action : ActionList->Actions())
-        action->setEnabled(true);
+        // While a load fills the cube, only leaving the program and the about box make sense.
+        enabled.insert(action, !loading || action == ActionFileExit || action == ActionAbout);
+    if (!loading) {
+        const bool cubeLoaded = CubeLoaded();
+        for (TAction* action :
+             {ActionFileOpenLayout, ActionFileSaveCube, ActionFileSaveCubeAs, ActionCubeFieldList})
+            enabled[action] = cubeLoaded;
 
-    const bool cubeLoaded = CubeLoaded();
-    for (TAction* action :
-         {ActionFileOpenLayout, ActionFileSaveCube, ActionFileSaveCubeAs, ActionCubeFieldList})
-        action->setEnabled(cubeLoaded);
+        const bool storeOpen = FApplicationData && FApplicationData->IsOpen();
+        enabled[ActionCubeDBConnect] =
+            storeOpen && FApplicationData->pFIBDatabases().RecordCount() > 0;
+        enabled[ActionHelpCreateSampleDatabases] = storeOpen;
 
-    const bool storeOpen = FApplicationData && FApplicationData->IsOpen();
-    ActionCubeDBConnect->setEnabled(storeOpen &&
-                                    FApplicationData->pFIBDatabases().RecordCount() > 0);
-    ActionHelpCreateSampleDatabases->setEnabled(storeOpen);
+        const bool fieldList = enabled[ActionCubeFieldList];
+        for (TAction* action :
+             {ActionCubeRefresh, ActionCubeTotalLocationFar, ActionCubeTotalLocationNear,
+              ActionCubeShowColumnTotals, ActionCubeShowRowTotals, ActionCubeShowColumnGrandTotals,
+              ActionCubeShowRowGrandTotals, ActionCubeShowTotalsForSingleValues, ActionCustomTotals,
+              ActionCustomSummary})
+            enabled[action] = fieldList;
+    }
+    for (auto it = enabled.cbegin(); it != enabled.cend(); ++it)
+        if (it.key()->isEnabled() != it.value())
+            it.key()->setEnabled(it.value());
 
-    const bool fieldList = ActionCubeFieldList->isEnabled();
-    for (TAction* action :
-         {ActionCubeRefresh, ActionCubeTotalLocationFar, ActionCubeTotalLocationNear,
-          ActionCubeShowColumnTotals, ActionCubeShowRowTotals, ActionCubeShowColumnGrandTotals,
-          ActionCubeShowRowGrandTotals, ActionCubeShowTotalsForSingleValues, ActionCustomTotals,
-          ActionCustomSummary})
-        action->setEnabled(fieldList);
-
-    pnSettings->UpdateControlStates();
-
+    pnSettings->UpdateControlStates(!loading);
+    if (loading)
+        return;
     const orv::pivot::TPivotOptions& options = DBPivotGrid->Options();
     for (const TViewToggle& toggle : FViewToggles)
-        toggle.action->setChecked(options.*toggle.option);
+        if (toggle.action->isChecked() != options.*toggle.option)
+            toggle.action->setChecked(options.*toggle.option);
 }
 
 // --- the commands of the frame -----------------------------------------------------------

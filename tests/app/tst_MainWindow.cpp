@@ -128,6 +128,26 @@ QString MenuTexts(const QMenu* menu) {
     return texts.join(QLatin1Char('|'));
 }
 
+// Change events of the window's commands during a pause with nothing to do. Idle turns must
+// settle: a rule that switches a command off and on again posts a change event on every turn,
+// which makes the next turn, and the window spins on an idle machine.
+int CommandChangesWhileIdle(TFMain& window) {
+    struct TCounter : QObject {
+        int changes = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            changes += event->type() == QEvent::ActionChanged;
+            return false;
+        }
+    } counter;
+    QTest::qWait(100); // the turn after the last real change
+    for (TAction* action : window.ActionList->Actions())
+        action->installEventFilter(&counter);
+    QTest::qWait(300);
+    for (TAction* action : window.ActionList->Actions())
+        action->removeEventFilter(&counter);
+    return counter.changes;
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -372,6 +392,7 @@ private Q_SLOTS:
             QVERIFY2(!disabled->isEnabled(), qPrintable(disabled->objectName()));
         QVERIFY(!window->speTopCount->isEnabled());
         QVERIFY(!window->cbxTopValuesShowOthers->isEnabled());
+        QCOMPARE(CommandChangesWhileIdle(*window), 0);
 
         // A database added elsewhere enables Connect at the next idle moment.
         SetDatabases({{North, "North", true}});
@@ -418,6 +439,7 @@ private Q_SLOTS:
         QVERIFY(!window->ActionCubeTotalLocationFar->isChecked());
         QCOMPARE(window->DBPivotGrid->Options().totalsLocation,
                  orv::pivot::TPivotTotalsLocation::ptlNear);
+        QCOMPARE(CommandChangesWhileIdle(*window), 0);
     }
 
     void titleStatusAndProgress() {
