@@ -208,6 +208,9 @@ void TQBSQLScanner::ScanOneToken(std::string& token) {
         FBlankCount = 0;
     FTokenKind = 0;
     token.clear();
+    // A word right after a dot is the name part of a qualified name ("C.SEGMENT"), never a
+    // keyword or a function, whatever it spells.
+    const bool afterDot = FPosition >= 2 && FText[FPosition - 2] == '.';
     while (FPosition <= FLength) {
         const char ch = FText[FPosition - 1];
         if (HasClass(ch, ccQuote | ccIdentQuote)) {
@@ -306,9 +309,9 @@ void TQBSQLScanner::ScanOneToken(std::string& token) {
         if (token.empty()) {
             FTokenKind = qtkEnd;
         } else {
-            if (IsFunction(token))
+            if (!afterDot && IsFunction(token))
                 FTokenKind |= qtkFunction;
-            if (IsKeyword(token))
+            if (!afterDot && IsKeyword(token))
                 FTokenKind |= qtkKeyword;
             if (FTokenKind == 0) {
                 if (IsNumber(token))

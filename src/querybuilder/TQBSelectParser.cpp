@@ -3,6 +3,8 @@
 #include "querybuilder/EQBParserError.h"
 #include "querybuilder/QBStringUtils.h"
 
+#include <algorithm>
+
 namespace orv::qb {
 
 TQBSelectParser::TQBSelectParser() {
@@ -233,6 +235,20 @@ bool TQBSelectParser::AtBangEquals() {
     std::string next;
     FScanner->Peek(next);
     return next == "=" && FScanner->PeekedBlankCount() == 0;
+}
+
+bool TQBSelectParser::AtKeywordCall() {
+    static constexpr std::string_view kCalls[] = {"EXTRACT",         "SUBSTRING",   "TRIM",
+                                                  "POSITION",        "CHAR_LENGTH", "OCTET_LENGTH",
+                                                  "CHARACTER_LENGTH"};
+    if (!(Kind() & qtkKeyword) || (Kind() & qtkFunction) || FScanner->TokenQuote() != 0)
+        return false;
+    if (std::none_of(std::begin(kCalls), std::end(kCalls),
+                     [this](std::string_view call) { return IsKeywordToken(call); }))
+        return false;
+    std::string next;
+    FScanner->Peek(next);
+    return next == "(";
 }
 
 bool TQBSelectParser::IsDelimiterToken(char ch) const {

@@ -179,6 +179,9 @@ protected:
     bool AtBangEquals();
     // The current token is CROSS followed by JOIN.
     bool AtCrossJoin();
+    // The current token is a built-in the scanner counts as a keyword (EXTRACT, SUBSTRING,
+    // TRIM, POSITION, the length functions) called with "(": the start of an expression.
+    bool AtKeywordCall();
     // Text of a string or quoted-name token with its doubled quotes made single again.
     std::string TokenValue() const;
     // Sets the state after a clause from the token that follows it.

@@ -62,7 +62,7 @@ void TQBSelectParser::ParseCriteria(TQBCriterions& target) {
     bool anyToken = false;
     while (!AtEnd()) {
         const TQBTokenKind kind = Kind();
-        if (kind & qtkValueStartMask) {
+        if ((kind & qtkValueStartMask) || AtKeywordCall()) {
             if (afterOperand) {
                 FState = psError;
                 return;
@@ -190,8 +190,10 @@ void TQBSelectParser::ParseCondition(TQBCriterion& criterion) {
     bool operandRead = false;
     while (!AtEnd()) {
         const TQBTokenKind kind = Kind();
-        const bool valueStart = (kind & qtkValueStartMask) != 0;
-        const bool operatorWord = (kind & (qtkKeyword | qtkComparison)) && !(kind & qtkFunction);
+        const bool keywordCall = AtKeywordCall();
+        const bool valueStart = (kind & qtkValueStartMask) != 0 || keywordCall;
+        const bool operatorWord =
+            (kind & (qtkKeyword | qtkComparison)) && !(kind & qtkFunction) && !keywordCall;
         if (valueStart && !wordsPending) {
             if (leftRead)
                 break; // the next condition begins without a connector

@@ -130,7 +130,8 @@ TQBTableDef* TQBSelectParser::ParseExpression(TQBFunctionDef& node, int flags,
         const TQBTokenKind tokenKind = Kind();
         const bool exactKeywordFunction =
             tokenKind == keywordFunction && (stopKinds & keywordFunction) != keywordFunction;
-        if (depth == 0 && (tokenKind & stopKinds) && !exactKeywordFunction && !isTerminator())
+        if (depth == 0 && (tokenKind & stopKinds) && !exactKeywordFunction && !isTerminator() &&
+            !AtKeywordCall())
             break;
         if (tokenKind & qtkEnd)
             break;

@@ -101,7 +101,8 @@ void TQBSelectParser::ParseDistinct() {
     } else {
         SetDistinct(false);
     }
-    if (IsDelimiterToken('*') || IsDelimiterToken('(') || (Kind() & qtkValueStartMask))
+    if (IsDelimiterToken('*') || IsDelimiterToken('(') || (Kind() & qtkValueStartMask) ||
+        AtKeywordCall())
         FState = psFields;
     else
         FState = psError;
@@ -121,7 +122,7 @@ void TQBSelectParser::ParseFields() {
             FState = psDone;
             break;
         }
-        if (Kind() == qtkKeyword) {
+        if (Kind() == qtkKeyword && !AtKeywordCall()) {
             if (IsKeywordToken("FROM")) {
                 FState = psFrom;
             } else {
@@ -507,8 +508,9 @@ void TQBSelectParser::ReadGroupByList() {
     bool afterComma = false;
     for (;;) {
         const bool endsEntry =
-            AtEnd() || (depth == 0 && (IsDelimiterToken(',') ||
-                                       ((Kind() & qtkKeyword) && !(Kind() & qtkFunction))));
+            AtEnd() || (depth == 0 &&
+                        (IsDelimiterToken(',') ||
+                         ((Kind() & qtkKeyword) && !(Kind() & qtkFunction) && !AtKeywordCall())));
         if (endsEntry) {
             const bool danglingDot = previous == "." && (previousKind & qtkDelimiter);
             if (danglingDot || (entry.empty() && (afterComma || IsDelimiterToken(',')))) {

@@ -6,7 +6,7 @@
 namespace orv::qb::test {
 
 // Statements of the subset the builder reads and writes back, over the schema of
-// RoundTripSchema(): customers, their orders and order items, products, a view and two
+// RoundTripSchema(): customers, their orders and order items, products, two views and two
 // selectable procedures.
 inline const std::vector<std::string>& RoundTripStatements() {
     static const std::vector<std::string> statements = {
@@ -54,11 +54,16 @@ inline const std::vector<std::string>& RoundTripStatements() {
         "SELECT o.id, orders.id FROM orders o JOIN orders ON o.customer_id = orders.customer_id",
         "SELECT o.id, orders.amount FROM orders o, orders WHERE o.id < 3",
         "SELECT c.name, p.title FROM customer c CROSS JOIN product p WHERE p.id < 3",
+        "SELECT EXTRACT(YEAR FROM o.order_date) AS order_year, o.id FROM orders o WHERE "
+        "EXTRACT(MONTH FROM o.order_date) >= 1 AND o.amount > EXTRACT(DAY FROM o.order_date)",
+        "SELECT SUBSTRING(c.name FROM 1 FOR 2) AS initials, COUNT(*) FROM customer c GROUP BY "
+        "SUBSTRING(c.name FROM 1 FOR 2)",
+        "SELECT s.id, s.segment FROM v_segment s WHERE s.segment STARTING WITH 'L'",
     };
     return statements;
 }
 
-// Tables, a view and two selectable procedures the statements above run against.
+// Tables, two views and two selectable procedures the statements above run against.
 inline const char* RoundTripSchema() {
     return "CREATE TABLE CUSTOMER (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), "
            "CITY VARCHAR(30), \"Mixed Case\" VARCHAR(10));\n"
@@ -71,6 +76,7 @@ inline const char* RoundTripSchema() {
            "CREATE TABLE CASED (ID INTEGER NOT NULL PRIMARY KEY, \"a\" INTEGER, A INTEGER);\n"
            "CREATE VIEW V_ORDER_TOTAL (ORDER_ID, TOTAL) AS SELECT ORDER_ID, SUM(QTY * PRICE) "
            "FROM ITEM GROUP BY ORDER_ID;\n"
+           "CREATE VIEW V_SEGMENT (ID, SEGMENT) AS SELECT ID, CITY FROM CUSTOMER;\n"
            "SET TERM ^ ;\n"
            "CREATE PROCEDURE ORDERS_OF (CUST INTEGER) RETURNS (ORDER_ID INTEGER, "
            "AMOUNT NUMERIC(12,2)) AS BEGIN FOR SELECT ID, AMOUNT FROM ORDERS WHERE CUSTOMER_ID "
