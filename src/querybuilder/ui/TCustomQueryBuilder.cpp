@@ -2,6 +2,7 @@
 
 #include "querybuilder/QBStringUtils.h"
 #include "querybuilder/TQBSelectParser.h"
+#include "querybuilder/ui/QBPanelImages.h"
 #include "querybuilder/ui/TQBHavingPanel.h"
 #include "querybuilder/ui/TQBOrderPanel.h"
 #include "querybuilder/ui/TQBSelectGrid.h"
@@ -62,6 +63,7 @@ TCustomQueryBuilder::TCustomQueryBuilder(std::unique_ptr<TQBSelectParser> parser
     FSplitter->setStretchFactor(0, 1);
     FSplitter->setStretchFactor(1, 0);
 
+    FImages = {TableImage(), FieldImage()};
     FWherePanel = new TQBWherePanel(FPageCtrl);
     FPageCtrl->addTab(FWherePanel, "Criteria");
     FSelectPanel = new TQBSelectPanel(FPageCtrl);
@@ -220,6 +222,24 @@ void TCustomQueryBuilder::SetOptions(TQBOptions options) {
     FCanvas->SetOptions(options);
     for (TQBCriterionPanel* panel : {FWherePanel, FHavingPanel})
         panel->SetOptions(options);
+}
+
+const TQBOperators& TCustomQueryBuilder::Operators() const {
+    return FParser->Operators();
+}
+
+const TQBScriptFormat& TCustomQueryBuilder::ScriptFormat() const {
+    return FParser->ScriptFormat();
+}
+
+void TCustomQueryBuilder::SetScriptFormat(const TQBScriptFormat& format) {
+    FParser->SetScriptFormat(format);
+}
+
+void TCustomQueryBuilder::SetOperators(const TQBOperators& operators) {
+    OperatorsChanging();
+    FParser->Operators().Assign(operators);
+    OperatorsChanged();
 }
 
 void TCustomQueryBuilder::OperatorsChanging() {

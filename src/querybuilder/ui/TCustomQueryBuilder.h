@@ -6,6 +6,7 @@
 #include "querybuilder/ui/TQBWorkArea.h"
 
 #include <QFrame>
+#include <QIcon>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,8 +17,10 @@ class QSplitter;
 class QTabWidget;
 
 namespace orv::qb {
+class TQBOperators;
 class TQBSelectParser;
-}
+struct TQBScriptFormat;
+} // namespace orv::qb
 
 namespace orv::qb::ui {
 
@@ -94,6 +97,20 @@ public:
     // Shown over the tab area only (the canvas has menus of its own).
     QMenu* TabsPopupMenu() const { return FTabsPopupMenu; }
     void SetTabsPopupMenu(QMenu* menu) { FTabsPopupMenu = menu; }
+    // The canvas's menu where no window or link is.
+    QMenu* WorkAreaPopupMenu() const { return FCanvas->WorkAreaPopupMenu(); }
+    void SetWorkAreaPopupMenu(QMenu* menu) { FCanvas->SetWorkAreaPopupMenu(menu); }
+    // Kept for stored forms that name it: reads as empty, writing does nothing.
+    std::string About() const { return {}; }
+    void SetAbout(const std::string&) {}
+    // The parser's operator table and formatting options; assigning copies (condition lines
+    // keep their operators by name).
+    const TQBOperators& Operators() const;
+    void SetOperators(const TQBOperators& operators);
+    const TQBScriptFormat& ScriptFormat() const;
+    void SetScriptFormat(const TQBScriptFormat& format);
+    // The panels' images, "TABLEBMP" and "FIELDBMP".
+    const std::vector<QIcon>& Images() const { return FImages; }
 
     // --- events -------------------------------------------------------------------------
     // Columns (and a procedure's parameters) of a table named in SQL text.
@@ -178,6 +195,7 @@ private:
     TQBSelectPanel* FSelectPanel = nullptr;
     TQBOrderPanel* FOrderPanel = nullptr;
     QMenu* FTabsPopupMenu = nullptr;
+    std::vector<QIcon> FImages;
     TQBStyle FStyle;
     TQBStorage FStorage;
     TQBVisibleTabs FVisibleTabs = AllVisibleTabs;

@@ -6,6 +6,7 @@
 #include "querybuilder/ui/TQBTable.h"
 
 #include <QAbstractScrollArea>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
@@ -156,6 +157,9 @@ public:
     QLineEdit* SearchBox() const;
     QScrollBar* RowsScrollBar() const { return FRowsScrollBar; }
     QMenu* PopupMenu() const { return FPopupMenu; }
+    // Shown on a right click where no window or link is (none by default; not owned).
+    QMenu* WorkAreaPopupMenu() const { return FWorkAreaPopupMenu; }
+    void SetWorkAreaPopupMenu(QMenu* menu) { FWorkAreaPopupMenu = menu; }
     QWidget* HintWindow() const;
     bool IsDraggingLink() const { return FLinkDragSource != nullptr; }
 
@@ -281,6 +285,7 @@ private:
     TQBHintWindow* FHintWindow = nullptr;
 
     QMenu* FPopupMenu = nullptr;
+    QPointer<QMenu> FWorkAreaPopupMenu;
     QScrollBar* FRowsScrollBar = nullptr;
     TQBTable* FScrollBarWindow = nullptr;
     QLineEdit* FAliasEditor = nullptr;

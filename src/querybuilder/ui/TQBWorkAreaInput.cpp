@@ -325,8 +325,11 @@ void TQBWorkArea::ShowPopupMenu(QPoint client) {
     HideHint();
     const QPoint point = ClientToCanvas(client);
     const auto [object, code] = ObjectAt(point);
-    if (!object)
+    if (!object) {
+        if (FWorkAreaPopupMenu)
+            FWorkAreaPopupMenu->popup(viewport()->mapToGlobal(client));
         return;
+    }
     FPopupMenu->clear();
     SelectObject(object);
     object->BuildPopupMenu(*FPopupMenu, point, code);

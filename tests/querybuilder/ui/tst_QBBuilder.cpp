@@ -542,6 +542,18 @@ private Q_SLOTS:
         QVERIFY(!Builder().Tables().FindTable("a")); // names keep their case in dialect 3
     }
 
+    void workAreaMenuOpensOnTheEmptyCanvas() {
+        Load("SELECT A.ID FROM A");
+        QMenu menu;
+        menu.addAction("Arrange");
+        Builder().SetWorkAreaPopupMenu(&menu);
+        QWidget* viewport = Builder().Canvas().viewport();
+        const QPoint empty(viewport->width() - 5, viewport->height() - 5);
+        QTest::mouseClick(viewport, Qt::RightButton, {}, empty);
+        QTRY_VERIFY(menu.isVisible());
+        menu.hide();
+    }
+
     void visibleTabsHideAndShowTheTabArea() {
         ShowTab("Sorting");
         Builder().SetVisibleTabs(qbtCriterions | qbtSelection | qbtGroupCriterions);
