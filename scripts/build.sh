@@ -95,16 +95,17 @@ test)
     run_tests build-test ctest.log "build" || status=1
     configure_and_build build-asan -DORV_BUILD_GUI=ON -DORV_BUILD_TESTS=ON -DORV_BUILD_BENCH=OFF \
         -DORV_BUILD_DEMOS=OFF -DORV_SANITIZE=ON
-    # One embedded Firebird test passes and then makes LeakSanitizer's exit check crash in its
-    # own tracer ("Tracer caught signal 11"), but only when ctest runs it. It runs on its own
-    # with address and undefined-behaviour checks but without the leak check.
-    lone='^FbEmbeddedTest[.]ErrorsCarryFirebirdsOwnMessage$'
+    # A few tests of the embedded Firebird engine pass and then make LeakSanitizer's exit check
+    # crash in its own tracer ("Tracer caught signal 11"), only when ctest runs them; the cause
+    # is not found. They run on their own with address and undefined-behaviour checks but
+    # without the leak check.
+    lone='^(FbEmbeddedTest[.]ErrorsCarryFirebirdsOwnMessage|Boxes/CubeLoadRunnerTest[.].*)$'
     export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 run_tests build-asan ctest.log \
         "AddressSanitizer/UBSan build (assertions on)" -E "$lone" || status=1
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 run_tests build-asan ctest-no-leak-check.log \
-        "AddressSanitizer/UBSan build, one test without the leak check" -R "$lone" || status=1
+        "AddressSanitizer/UBSan build, tests without the leak check" -R "$lone" || status=1
     # The package is built from the tested build: installed, started once, removed again.
     set +e
     "$root/scripts/package-check.sh" "$root/build-test" 2>&1 | tee build-test/package-check.log

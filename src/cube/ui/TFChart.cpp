@@ -70,7 +70,8 @@ void AddLines(QChart& chart, const TPivotChartData& data, bool areas) {
             line->append(static_cast<double>(i), one.values[i]);
         QAbstractSeries* series = line;
         if (areas) {
-            auto* area = new QAreaSeries(line); // takes the line
+            auto* area = new QAreaSeries(line);
+            line->setParent(area); // the area series draws the line but does not own it
             area->setName(one.name);
             area->setOpacity(0.6);
             series = area;
