@@ -262,6 +262,10 @@ TCubeLoadSummary TCubeLoadSession::Finish(bool cancelled) {
     m_summary.cancelled = cancelled;
     m_finished = true;
     m_document.m_main.EnableControls();
+    // When no database answered, the cube is the one before, arrangement and all: nothing to
+    // save and nothing to reset.
+    if (m_summary.databasesLoaded == 0)
+        return m_summary;
     m_document.SetCubeModified(true);
     if (!m_refresh)
         m_document.ResetPivotFields();

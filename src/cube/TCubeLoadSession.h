@@ -67,7 +67,8 @@ public:
     // Applies one flagged database's outcome; returns its error when it added nothing.
     std::optional<TCubeDatabaseError> Apply(TCubeDatabaseOutcome outcome);
     // Ends the load: CubeModified becomes true; after a full load the pivot fields are reset
-    // from the table's columns (ResetPivotFields).
+    // from the table's columns (ResetPivotFields). When no database answered, the cube stays
+    // as it was, flag and arrangement included.
     TCubeLoadSummary Finish(bool cancelled);
 
     const TCubeLoadSummary& Summary() const { return m_summary; }

@@ -272,13 +272,17 @@ TEST(CubeLoadEdgeTest, AllDatabasesFailingLeavesThePreviousCube) {
                             "INSERT INTO SALES VALUES (1);");
     TCubeDocument document;
     document.LoadCube(Job("SELECT * FROM SALES", {Source(1, a, "A")}));
-    const pivot::TPivotDefinition before = document.Definition();
+    // The user has arranged and saved the cube.
+    pivot::TPivotDefinition arranged = document.Definition();
+    arranged.MoveField("ID", pivot::TPivotArea::pvaRow, 0);
+    document.SetDefinition(arranged);
+    document.SetCubeModified(false);
     const TCubeLoadSummary summary = document.LoadCube(Job(
         "SELECT * FROM SALES", {Source(1, dir.File("gone.fdb"), "G"), Source(2, a, "A", false)}));
     EXPECT_EQ(summary.databasesLoaded, 0);
     EXPECT_EQ(TableRows(document.mtbMemTableMain()), (std::vector<std::string>{"1|A|Sales"}));
-    EXPECT_EQ(document.Definition(), before);
-    EXPECT_TRUE(document.CubeModified());
+    EXPECT_EQ(document.Definition(), arranged);
+    EXPECT_FALSE(document.CubeModified()); // nothing new to save
 }
 
 TEST(CubeLoadEdgeTest, UnreadablePasswordFailsThatDatabaseByName) {
