@@ -2,6 +2,7 @@
 // mouse: Open Cube, Save Cube As, Save Cube, Open Layout, the bottom panel's lists and
 // handlers, and the check marks that follow a stored layout.
 
+#include "TFileSizeLimit.h"
 #include "TTempDir.h"
 #include "app/TFMain.h"
 #include "app/TPivotBottomPanel.h"
@@ -21,12 +22,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
 
 using orv::app::TFMain;
 using orv::pivot::TPivotArea;
@@ -108,28 +107,6 @@ void WriteSalesCube(const std::string& path) {
     }
     document.SaveCubeData(path);
 }
-
-// Files of this process may not grow beyond `bytes` while the object lives.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int);
-};
 
 QStringList Items(const QComboBox* combo) {
     QStringList items;
@@ -368,7 +345,7 @@ private Q_SLOTS:
         Drag(*window, "Region", TPivotArea::pvaRow);
         QVERIFY(window->CubeModified());
         {
-            TFileSizeLimit limit(100);
+            orv::test::TFileSizeLimit limit(100);
             Press(*window, Qt::Key_S, Qt::ControlModifier);
         }
         QCOMPARE(driver.Texts.size(), 1);

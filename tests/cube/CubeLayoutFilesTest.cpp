@@ -1,16 +1,15 @@
 #include "cube/CubeLayoutFiles.h"
 
+#include "TFileSizeLimit.h"
 #include "TTempDir.h"
 #include "cube/ECubeError.h"
 #include "cube/TCubeDocument.h"
 #include "memtable/TnbmtMemTableCSVStreamFormat.h"
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 namespace orv::cube {
@@ -357,29 +356,6 @@ TEST_F(CubeLayoutFilesTest, SettingsThatAreMissingEmptyOrNameOtherFields) {
     EXPECT_EQ(definition.options.totalsLocation, before.options.totalsLocation);
 }
 
-// Files of this process may not grow beyond `bytes` while the object lives; a write that
-// would fails with EFBIG instead of the process being signalled.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int);
-};
-
 // A save that fails half way (the disk full) leaves every file that was there as it was.
 TEST_F(CubeLayoutFilesTest, FailedSaveKeepsTheEarlierFiles) {
     TCubeDocument document;
@@ -394,7 +370,7 @@ TEST_F(CubeLayoutFilesTest, FailedSaveKeepsTheEarlierFiles) {
     Arrange(document);
     AddCustomTotal(document, "Region", "Max", "Largest");
     {
-        TFileSizeLimit limit(100);
+        orv::test::TFileSizeLimit limit(100);
         EXPECT_ANY_THROW(document.SaveCubeData(data));
         EXPECT_ANY_THROW(SaveLayout(document, dir.File("Sales.ovc"), Settings()));
         EXPECT_ANY_THROW(SaveCubeSettings(document, dir.File("Sales.ovc"), Settings()));

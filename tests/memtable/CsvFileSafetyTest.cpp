@@ -1,16 +1,15 @@
 // Saving and loading cube files when things go wrong or get large: a failed save keeps the
 // earlier file, a file shortened during a load gives an error, a file in ISO 8859-1 is
 // read as one encoding, and progress passes every whole percent.
+#include "TFileSizeLimit.h"
 #include "TestTables.h"
 #include "memtable/TmtbErrors.h"
 #include "memtable/TnbmtMemTableCSVStreamFormat.h"
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <numeric>
-#include <sys/resource.h>
 
 namespace orv::memtable::test {
 namespace {
@@ -41,27 +40,6 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     return names;
 }
 
-// Files of this process may not grow beyond `bytes` while the object lives; a write that
-// would fails with EFBIG instead of the process being signalled.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int);
-};
-
 class CsvFileSafetyTest : public ::testing::Test {
 protected:
     TTempDir dir;
@@ -83,7 +61,7 @@ TEST_F(CsvFileSafetyTest, FailedSaveKeepsTheEarlierFileAndLeavesNoTemporaryFile)
         if (c.existed)
             WriteFile(path, earlier);
         try {
-            const TFileSizeLimit limit(16 * 1024);
+            const orv::test::TFileSizeLimit limit(16 * 1024);
             table.SaveThroughFormat(path, &format);
             ADD_FAILURE() << "no error";
         } catch (const EMemTableError& e) {
