@@ -21,8 +21,11 @@ for n in $rows; do
     # A first reading puts the file in the page cache, as DuckDB's file will be after its
     # creation: both sides then open from memory.
     cat "$cube" > /dev/null
+    # A file opened less than two seconds after it was written gets a copy that is checked
+    # by content; later openings go by the file's times alone, as users' do.
+    sleep 2
     # The first opening parses the file and leaves its binary copy in the cache folder; the
-    # second reads that copy (after checking the file's checksum), as every later opening.
+    # second reads that copy, as every later opening.
     rm -rf "$XDG_CACHE_HOME/Orvalon/cubes"
     echo "first opening:"
     "$build/bench/pivot/orv_cube_open_bench" open "$cube"

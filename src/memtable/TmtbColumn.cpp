@@ -1,6 +1,8 @@
 #include "memtable/TmtbColumn.h"
 
 #include <cassert>
+#include <span>
+#include <type_traits>
 
 namespace orv::memtable {
 
@@ -33,6 +35,7 @@ TmtbColumn::TmtbColumn(TmtbFieldType type, int size)
     : m_type(type), m_kind(PhysicalKindOf(type)), m_scale(DecimalScaleOf(type, size)) {}
 
 void TmtbColumn::Reserve(size_t rows) {
+    Owned();
     m_nulls.reserve((rows + 63) / 64);
     switch (m_kind) {
     case pkText:
@@ -63,6 +66,9 @@ void TmtbColumn::ShrinkToFit() {
 }
 
 void TmtbColumn::Clear() {
+    m_keeper = nullptr;
+    m_lentValues = nullptr;
+    m_lentNulls = nullptr;
     m_rows = 0;
     m_codes = {};
     m_int32s = {};
@@ -136,6 +142,7 @@ void TmtbColumn::SetNullBit(size_t row, bool isNull) {
 
 void TmtbColumn::Set(size_t row, const TmtbVariant& physical) {
     assert(row < m_rows);
+    Owned();
     const bool isNull = IsNullVariant(physical);
     SetNullBit(row, isNull);
     switch (m_kind) {
@@ -167,14 +174,15 @@ TmtbVariant TmtbColumn::Get(size_t row) const {
     case pkInt64:
         return IntAt(row);
     case pkDouble:
-        return m_doubles[row];
+        return DoubleAt(row);
     case pkBool:
-        return m_bools[row] != 0;
+        return BoolAt(row);
     }
     return {};
 }
 
 void TmtbColumn::ExtendRows(size_t count) {
+    Owned();
     m_rows += count;
     switch (m_kind) {
     case pkText:
@@ -199,6 +207,7 @@ void TmtbColumn::ExtendRows(size_t count) {
 void TmtbColumn::TruncateRows(size_t rows) {
     if (rows >= m_rows)
         return;
+    Owned();
     m_rows = rows;
     if (!m_codes.empty())
         m_codes.resize(rows);
@@ -216,6 +225,7 @@ void TmtbColumn::TruncateRows(size_t rows) {
 }
 
 void TmtbColumn::Gather(const std::vector<uint32_t>& order) {
+    Owned();
     GatherVector(m_codes, order);
     GatherVector(m_int32s, order);
     GatherVector(m_int64s, order);
@@ -231,6 +241,8 @@ void TmtbColumn::Gather(const std::vector<uint32_t>& order) {
 
 void TmtbColumn::AppendColumn(TmtbColumn&& other) {
     assert(other.m_kind == m_kind);
+    Owned();
+    other.Owned();
     const size_t base = m_rows;
     if (m_kind == pkText) {
         if (m_rows == 0 && m_dictionary.Size() == 0) {
@@ -274,14 +286,57 @@ TmtbColumnView TmtbColumn::View() const {
     v.kind = m_kind;
     v.rowCount = m_rows;
     v.decimalScale = m_scale;
-    v.codes = m_codes;
     v.dictionary = &m_dictionary;
-    v.int32s = m_int32s;
-    v.int64s = m_int64s;
-    v.doubles = m_doubles;
-    v.bools = m_bools;
-    v.nullWords = m_nulls;
+    // Only the span of the column's kind holds the rows.
+    const auto span = [&](const auto& own, bool ofKind) {
+        using T = typename std::remove_cvref_t<decltype(own)>::value_type;
+        return std::span<const T>(Values(own), ofKind ? m_rows : 0);
+    };
+    v.codes = span(m_codes, m_kind == pkText);
+    v.int32s = span(m_int32s, m_kind == pkInt32);
+    v.int64s = span(m_int64s, m_kind == pkInt64);
+    v.doubles = span(m_doubles, m_kind == pkDouble);
+    v.bools = span(m_bools, m_kind == pkBool);
+    v.nullWords = std::span<const uint64_t>(NullWords(), (m_rows + 63) / 64);
     return v;
+}
+
+void TmtbColumn::Borrow(size_t rows, const void* values, const uint64_t* nullWords,
+                        std::shared_ptr<const void> keeper) {
+    Clear();
+    m_rows = rows;
+    m_lentValues = values;
+    m_lentNulls = nullWords;
+    m_keeper = std::move(keeper);
+}
+
+void TmtbColumn::TakeOwnership() {
+    const auto copy = [&](auto& own) {
+        using T = typename std::remove_cvref_t<decltype(own)>::value_type;
+        const T* lent = static_cast<const T*>(m_lentValues);
+        own.assign(lent, lent + m_rows);
+    };
+    switch (m_kind) {
+    case pkText:
+        copy(m_codes);
+        break;
+    case pkInt32:
+        copy(m_int32s);
+        break;
+    case pkInt64:
+        copy(m_int64s);
+        break;
+    case pkDouble:
+        copy(m_doubles);
+        break;
+    case pkBool:
+        copy(m_bools);
+        break;
+    }
+    m_nulls.assign(m_lentNulls, m_lentNulls + (m_rows + 63) / 64);
+    m_keeper = nullptr;
+    m_lentValues = nullptr;
+    m_lentNulls = nullptr;
 }
 
 size_t TmtbColumn::MemoryBytes() const {

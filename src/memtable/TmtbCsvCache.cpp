@@ -1,21 +1,29 @@
 // Binary copies of loaded cube files, so that an unchanged large file is not parsed again.
-// A cache file holds the table exactly as the CSV load left it and ends with a checksum of
-// its own content; it is used only when the cube file has the size, time and content
-// checksum it was made from and is read with the same settings. Anything unexpected in it
-// (a damaged or foreign file) means the CSV file is read instead and the cache made anew.
+// A cache file holds the table exactly as the CSV load left it: a header (the stamp of the
+// cube file, the definitions and where each column lies) and then every column's values,
+// null bitmap and dictionary as sections of their own, each starting on a page boundary and
+// each with its checksum in the header. It is used only while the cube file has the stamp it
+// was made from and is read with the same settings; the columns are then read in place from
+// the mapped file, their pages read from the disk only when first touched. Anything
+// unexpected in it (a damaged, cut or foreign file) means the CSV file is read instead and
+// the cache made anew.
 #include "memtable/TmtbCsvCache.h"
 
 #include "memtable/TmtbAtomicFile.h"
+#include "memtable/TmtbCacheChecksum.h"
 #include "memtable/TmtbCommon.h"
 #include "memtable/TmtbErrors.h"
+#include "memtable/TmtbMappedFile.h"
 #include "memtable/TnbmtMemTableCSVStreamFormat.h"
 
 #include <QStandardPaths>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace orv::memtable {
@@ -24,8 +32,11 @@ namespace {
 
 using enum TmtbPhysicalKind;
 
-constexpr char kMagic[8] = {'O', 'R', 'V', 'C', 'U', 'B', 'E', '1'};
-constexpr char kEndMagic[8] = {'O', 'R', 'V', 'E', 'N', 'D', '!', '!'};
+// The last character is the version: older caches are refused and made anew.
+constexpr char kMagic[8] = {'O', 'R', 'V', 'C', 'U', 'B', 'E', '2'};
+constexpr uint64_t kSectionAlign = 4096;
+// Magic, file size and header size come before the header's own fields.
+constexpr uint64_t kPreambleBytes = 24;
 
 // Anything in a cache file that is not as written.
 struct ECacheDamaged {};
@@ -34,29 +45,45 @@ uint64_t Rotate(uint64_t x, int r) {
     return (x << r) | (x >> (64 - r));
 }
 
-class TCacheReader {
-public:
-    explicit TCacheReader(const std::string& fileName)
-        : m_file(std::fopen(fileName.c_str(), "rb")) {}
-    ~TCacheReader() {
-        if (m_file)
-            std::fclose(m_file);
-    }
-    TCacheReader(const TCacheReader&) = delete;
-    TCacheReader& operator=(const TCacheReader&) = delete;
-    bool IsOpen() const { return m_file != nullptr; }
+uint64_t AlignUp(uint64_t value) {
+    return (value + kSectionAlign - 1) / kSectionAlign * kSectionAlign;
+}
 
-    void Bytes(void* out, size_t size) {
-        if (size > 0 && std::fread(out, 1, size, m_file) != size)
-            throw ECacheDamaged{};
-        m_hash.Update(static_cast<const char*>(out), size);
+size_t ValueBytes(TmtbPhysicalKind kind) {
+    switch (kind) {
+    case pkText:
+    case pkInt32:
+        return 4;
+    case pkInt64:
+    case pkDouble:
+        return 8;
+    case pkBool:
+        return 1;
     }
-    // The checksum of everything read must be the one written after it.
-    void CheckEnd() {
-        const uint64_t expected = m_hash.Value();
-        uint64_t stored;
-        if (std::fread(&stored, 1, 8, m_file) != 8 || stored != expected)
+    return 0;
+}
+
+// Where a section lies, from the start of the first section, and its checksum.
+struct TSection {
+    uint64_t offset = 0;
+    uint64_t bytes = 0;
+    uint64_t checksum = 0;
+};
+
+struct TColumnSections {
+    TSection values, nulls, dictionary;
+    uint32_t entries = 0; // dictionary entries
+};
+
+// Reads the header's fields from the mapped file, never past its end.
+class THeaderParser {
+public:
+    THeaderParser(const char* begin, const char* end) : m_p(begin), m_end(end) {}
+    void Bytes(void* out, size_t size) {
+        if (size_t(m_end - m_p) < size)
             throw ECacheDamaged{};
+        std::memcpy(out, m_p, size);
+        m_p += size;
     }
     template <typename T> T Get() {
         T v;
@@ -65,54 +92,44 @@ public:
     }
     std::string Text() {
         const uint32_t size = Get<uint32_t>();
-        if (size > (1u << 30))
+        if (size_t(m_end - m_p) < size)
             throw ECacheDamaged{};
-        std::string text(size, '\0');
-        Bytes(text.data(), size);
+        std::string text(m_p, size);
+        m_p += size;
         return text;
     }
+    TSection Section() {
+        TSection section;
+        section.offset = Get<uint64_t>();
+        section.bytes = Get<uint64_t>();
+        section.checksum = Get<uint64_t>();
+        return section;
+    }
+    bool AtEnd() const { return m_p == m_end; }
 
 private:
-    std::FILE* m_file;
-    TmtbContentHash m_hash;
+    const char* m_p;
+    const char* m_end;
 };
 
-class TCacheWriter {
+class THeaderWriter {
 public:
-    explicit TCacheWriter(TmtbAtomicFile& file) : m_file(file) {}
-    ~TCacheWriter() = default;
-
-    void Bytes(const void* data, size_t size) {
-        m_hash.Update(static_cast<const char*>(data), size);
-        if (size >= (1 << 20)) {
-            Flush();
-            m_file.Write(std::string_view(static_cast<const char*>(data), size));
-            return;
-        }
-        m_buffer.append(static_cast<const char*>(data), size);
-        if (m_buffer.size() >= (8 << 20))
-            Flush();
+    template <typename T> void Put(T v) {
+        m_bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
     }
-    template <typename T> void Put(T v) { Bytes(&v, sizeof v); }
     void Text(std::string_view text) {
         Put(uint32_t(text.size()));
-        Bytes(text.data(), text.size());
+        m_bytes.append(text);
     }
-    void Flush() {
-        m_file.Write(m_buffer);
-        m_buffer.clear();
+    void Section(const TSection& section) {
+        Put(section.offset);
+        Put(section.bytes);
+        Put(section.checksum);
     }
-    // The checksum of everything written, itself not counted.
-    void End() {
-        const uint64_t value = m_hash.Value();
-        m_buffer.append(reinterpret_cast<const char*>(&value), 8);
-        Flush();
-    }
+    std::string& Bytes() { return m_bytes; }
 
 private:
-    TmtbAtomicFile& m_file;
-    std::string m_buffer;
-    TmtbContentHash m_hash;
+    std::string m_bytes;
 };
 
 } // namespace
@@ -206,160 +223,268 @@ uint64_t TnbmtMemTableCSVStreamFormat::SettingsKey() const {
     return hash.Value();
 }
 
+namespace {
+
+// A cache file's header as read.
+struct TCacheHeader {
+    TmtbCsvCacheStamp stamp;
+    std::vector<TmtbFieldDef> fieldDefs;
+    struct TFieldExtras {
+        std::string displayLabel, editMask, defaultExpression;
+        int32_t explicitWidth = 0;
+        bool readOnly = false, visible = true;
+        TmtbFieldKind kind = TmtbFieldKind::fkData;
+    };
+    std::vector<TFieldExtras> extras;
+    TmtbIndexDefs indexDefs;
+    uint64_t rows = 0;
+    std::vector<TmtbPhysicalKind> kinds;
+    std::vector<TColumnSections> columns;
+    uint64_t dataStart = 0; // file offset of the first section
+};
+
+void PutStamp(THeaderWriter& out, const TmtbCsvCacheStamp& stamp) {
+    out.Put(stamp.size);
+    out.Put(stamp.modifiedNs);
+    out.Put(stamp.changedNs);
+    out.Put(stamp.inode);
+    out.Put(stamp.device);
+    out.Put(stamp.settings);
+    out.Put(uint8_t(stamp.recent));
+    out.Put(stamp.checksum);
+}
+
+TmtbCsvCacheStamp GetStamp(THeaderParser& in) {
+    TmtbCsvCacheStamp stamp;
+    stamp.size = in.Get<uint64_t>();
+    stamp.modifiedNs = in.Get<int64_t>();
+    stamp.changedNs = in.Get<int64_t>();
+    stamp.inode = in.Get<uint64_t>();
+    stamp.device = in.Get<uint64_t>();
+    stamp.settings = in.Get<uint64_t>();
+    stamp.recent = in.Get<uint8_t>() != 0;
+    stamp.checksum = in.Get<uint64_t>();
+    return stamp;
+}
+
+// The header of the mapped file, its checksum checked and every section inside the file
+// with the size its column needs. Raises ECacheDamaged.
+TCacheHeader ReadHeader(const TmtbMappedFile& file) {
+    const char* base = file.Data();
+    char magic[8];
+    uint64_t fileBytes, headerBytes;
+    if (file.Size() < kPreambleBytes + 8)
+        throw ECacheDamaged{};
+    std::memcpy(magic, base, 8);
+    std::memcpy(&fileBytes, base + 8, 8);
+    std::memcpy(&headerBytes, base + 16, 8);
+    if (std::memcmp(magic, kMagic, 8) != 0 || fileBytes != file.Size() ||
+        headerBytes < kPreambleBytes + 8 || headerBytes > fileBytes)
+        throw ECacheDamaged{};
+    uint64_t storedChecksum;
+    std::memcpy(&storedChecksum, base + headerBytes - 8, 8);
+    if (ChecksumBlock(base, headerBytes - 8) != storedChecksum)
+        throw ECacheDamaged{};
+
+    TCacheHeader header;
+    header.dataStart = AlignUp(headerBytes);
+    THeaderParser in(base + kPreambleBytes, base + headerBytes - 8);
+    header.stamp = GetStamp(in);
+    const uint32_t fieldCount = in.Get<uint32_t>();
+    if (fieldCount == 0 || fieldCount > 4096)
+        throw ECacheDamaged{};
+    for (uint32_t f = 0; f < fieldCount; ++f) {
+        TmtbFieldDef def;
+        def.name = in.Text();
+        const uint8_t type = in.Get<uint8_t>();
+        if (type > uint8_t(TmtbFieldType::ftFMTBcd))
+            throw ECacheDamaged{};
+        def.type = TmtbFieldType(type);
+        def.size = in.Get<int32_t>();
+        def.required = in.Get<uint8_t>() != 0;
+        TCacheHeader::TFieldExtras extras;
+        extras.displayLabel = in.Text();
+        extras.editMask = in.Text();
+        extras.defaultExpression = in.Text();
+        extras.explicitWidth = in.Get<int32_t>();
+        extras.readOnly = in.Get<uint8_t>() != 0;
+        extras.visible = in.Get<uint8_t>() != 0;
+        const uint8_t kind = in.Get<uint8_t>();
+        if (kind > uint8_t(TmtbFieldKind::fkAggregate))
+            throw ECacheDamaged{};
+        extras.kind = TmtbFieldKind(kind);
+        header.fieldDefs.push_back(std::move(def));
+        header.extras.push_back(std::move(extras));
+    }
+    const uint32_t indexCount = in.Get<uint32_t>();
+    if (indexCount > 4096)
+        throw ECacheDamaged{};
+    for (uint32_t i = 0; i < indexCount; ++i) {
+        TmtbIndexDef def;
+        def.name = in.Text();
+        def.fields = in.Text();
+        def.options = TmtbIndexOptions(in.Get<uint32_t>());
+        header.indexDefs.push_back(std::move(def));
+    }
+    header.rows = in.Get<uint64_t>();
+    if (header.rows > (uint64_t(1) << 32))
+        throw ECacheDamaged{};
+    const uint64_t room = fileBytes - std::min(fileBytes, header.dataStart);
+    const auto inside = [&](const TSection& section, uint64_t bytes) {
+        if (section.bytes != bytes || section.offset % kSectionAlign != 0 ||
+            section.offset > room || room - section.offset < bytes)
+            throw ECacheDamaged{};
+    };
+    for (uint32_t f = 0; f < fieldCount; ++f) {
+        const TmtbPhysicalKind kind = TmtbPhysicalKind(in.Get<uint8_t>());
+        if (kind != PhysicalKindOf(header.fieldDefs[f].type))
+            throw ECacheDamaged{};
+        TColumnSections sections;
+        sections.values = in.Section();
+        sections.nulls = in.Section();
+        sections.dictionary = in.Section();
+        sections.entries = in.Get<uint32_t>();
+        inside(sections.values, header.rows * ValueBytes(kind));
+        inside(sections.nulls, (header.rows + 63) / 64 * 8);
+        inside(sections.dictionary, sections.dictionary.bytes);
+        if (kind != pkText && (sections.dictionary.bytes != 0 || sections.entries != 0))
+            throw ECacheDamaged{};
+        header.kinds.push_back(kind);
+        header.columns.push_back(sections);
+    }
+    if (!in.AtEnd())
+        throw ECacheDamaged{};
+    return header;
+}
+
+// Every section's checksum, read with plain reads on all threads: a column the pivot does
+// not touch is not mapped into the process by checking it.
+void CheckSections(const TmtbMappedFile& file, const TCacheHeader& header, unsigned threads) {
+    std::vector<TmtbChecksumSection> sections;
+    std::vector<uint64_t> expected;
+    for (const TColumnSections& column : header.columns)
+        for (const TSection* section : {&column.values, &column.nulls, &column.dictionary}) {
+            sections.push_back({header.dataStart + section->offset, section->bytes});
+            expected.push_back(section->checksum);
+        }
+    const auto read = [&file](uint64_t offset, size_t size, char* scratch) {
+        if (!file.ReadAt(offset, scratch, size))
+            throw ECacheDamaged{};
+        return static_cast<const char*>(scratch);
+    };
+    if (ChecksumSections(sections, read, threads) != expected)
+        throw ECacheDamaged{};
+}
+
+// Whether the cube file still has the content the cache was made from.
+bool SameContent(TmtbCsvByteSource& source, uint64_t checksum,
+                 const std::function<void(uint64_t)>& reportBytes) {
+    std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(8 << 20);
+    TmtbContentHash hash;
+    uint64_t done = 0;
+    while (done < source.Size()) {
+        const size_t n = source.Read(block.get(), 8 << 20);
+        if (n == 0)
+            break;
+        hash.Update(block.get(), n);
+        done += n;
+        reportBytes(done);
+    }
+    return hash.Value() == checksum;
+}
+
+const void* ValueData(const TmtbColumnView& v) {
+    switch (v.kind) {
+    case pkText:
+        return v.codes.data();
+    case pkInt32:
+        return v.int32s.data();
+    case pkInt64:
+        return v.int64s.data();
+    case pkDouble:
+        return v.doubles.data();
+    case pkBool:
+        return v.bools.data();
+    }
+    return nullptr;
+}
+
+unsigned ThreadsFor(unsigned setting) {
+    return std::min(setting ? setting : std::max(1u, std::thread::hardware_concurrency()), 16u);
+}
+
+} // namespace
+
 bool TnbmtMemTableCSVStreamFormat::LoadFromCache(TnbmtMemTable& table, const std::string& cacheFile,
                                                  TmtbCsvByteSource& source,
                                                  const TmtbCsvCacheStamp& stamp) {
-    TCacheReader in(cacheFile);
-    if (!in.IsOpen())
+    const std::shared_ptr<const TmtbMappedFile> file = TmtbMappedFile::Open(cacheFile);
+    if (!file)
         return false;
-    std::error_code error;
-    const uint64_t cacheSize = std::filesystem::file_size(cacheFile, error);
-    TmtbCsvCacheStamp stored;
+    TCacheHeader header;
     try {
-        char magic[8];
-        in.Bytes(magic, 8);
-        if (std::memcmp(magic, kMagic, 8) != 0)
-            return false;
-        stored.size = in.Get<uint64_t>();
-        stored.modifiedNs = in.Get<int64_t>();
-        stored.checksum = in.Get<uint64_t>();
-        stored.settings = in.Get<uint64_t>();
+        header = ReadHeader(*file);
     } catch (const ECacheDamaged&) {
         return false;
     }
-    if (stored.size != stamp.size || stored.modifiedNs != stamp.modifiedNs ||
-        stored.settings != stamp.settings)
+    // A copy of a file that was recent then but has settled since is made anew, so that it
+    // goes by the file's times alone from now on.
+    if (!header.stamp.SameFile(stamp) || (header.stamp.recent && !stamp.recent))
         return false;
 
     BeginLoad(table);
     TProgressSteps progress(table, TmtbProgressCode::mtpcLoad);
-    const uint64_t work = stamp.size + cacheSize;
-    // The content must be the one the cache was made from.
-    {
-        std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(8 << 20);
-        TmtbContentHash hash;
-        uint64_t done = 0;
-        std::exception_ptr failure;
-        try {
-            while (done < stamp.size) {
-                const size_t n = source.Read(block.get(), 8 << 20);
-                if (n == 0)
-                    break;
-                hash.Update(block.get(), n);
-                done += n;
-                progress.Report(done, work);
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure || hash.Value() != stored.checksum) {
-            EndLoad(table);
-            if (failure)
-                std::rethrow_exception(failure);
-            return false;
-        }
-    }
-
     const TmtbIndexDefs indexDefsBefore = table.IndexDefs();
-    try {
+    // The table from the header, its columns reading the mapped file in place.
+    const auto fill = [&](unsigned threads) {
         ClearStructure(table);
-        const uint32_t fieldCount = in.Get<uint32_t>();
-        if (fieldCount == 0 || fieldCount > 4096)
-            throw ECacheDamaged{};
-        for (uint32_t f = 0; f < fieldCount; ++f) {
-            TmtbFieldDef def;
-            def.name = in.Text();
-            const uint8_t type = in.Get<uint8_t>();
-            if (type > uint8_t(TmtbFieldType::ftFMTBcd))
-                throw ECacheDamaged{};
-            def.type = TmtbFieldType(type);
-            def.size = in.Get<int32_t>();
-            def.required = in.Get<uint8_t>() != 0;
-            TmtbField& field = AddLoadedField(table, def);
-            field.DisplayLabel = in.Text();
-            field.EditMask = in.Text();
-            field.DefaultExpression = in.Text();
-            field.ExplicitWidth = in.Get<int32_t>();
-            field.ReadOnly = in.Get<uint8_t>() != 0;
-            field.Visible = in.Get<uint8_t>() != 0;
-            const uint8_t kind = in.Get<uint8_t>();
-            if (kind > uint8_t(TmtbFieldKind::fkAggregate))
-                throw ECacheDamaged{};
-            field.FieldKind = TmtbFieldKind(kind);
+        for (size_t f = 0; f < header.fieldDefs.size(); ++f) {
+            const TCacheHeader::TFieldExtras& extras = header.extras[f];
+            TmtbField& field = AddLoadedField(table, header.fieldDefs[f]);
+            field.DisplayLabel = extras.displayLabel;
+            field.EditMask = extras.editMask;
+            field.DefaultExpression = extras.defaultExpression;
+            field.ExplicitWidth = extras.explicitWidth;
+            field.ReadOnly = extras.readOnly;
+            field.Visible = extras.visible;
+            field.FieldKind = extras.kind;
         }
-        table.IndexDefs().clear();
-        const uint32_t indexCount = in.Get<uint32_t>();
-        if (indexCount > 4096)
-            throw ECacheDamaged{};
-        for (uint32_t i = 0; i < indexCount; ++i) {
-            TmtbIndexDef def;
-            def.name = in.Text();
-            def.fields = in.Text();
-            def.options = TmtbIndexOptions(in.Get<uint32_t>());
-            table.IndexDefs().push_back(std::move(def));
-        }
+        table.IndexDefs() = header.indexDefs;
         table.Open();
         TmtbCommon& store = Store(table);
-        const uint64_t rows = in.Get<uint64_t>();
-        if (rows > (uint64_t(1) << 32) || rows > cacheSize) // every row takes a byte at least
-            throw ECacheDamaged{};
         std::vector<TmtbColumn>& columns = store.Columns();
-        uint64_t done = stamp.size;
-        for (TmtbColumn& column : columns) {
-            if (in.Get<uint8_t>() != uint8_t(column.Kind()))
-                throw ECacheDamaged{};
-            column.ExtendRows(size_t(rows));
-            switch (column.Kind()) {
-            case pkText:
-                in.Bytes(column.CodeData(), rows * 4);
-                break;
-            case pkInt32:
-                in.Bytes(column.Int32Data(), rows * 4);
-                break;
-            case pkInt64:
-                in.Bytes(column.Int64Data(), rows * 8);
-                break;
-            case pkDouble:
-                in.Bytes(column.DoubleData(), rows * 8);
-                break;
-            case pkBool:
-                in.Bytes(column.BoolData(), rows);
-                break;
-            }
-            std::vector<uint64_t> nulls((rows + 63) / 64);
-            in.Bytes(nulls.data(), nulls.size() * 8);
-            for (size_t w = 0; w < nulls.size(); ++w) {
-                uint64_t word = nulls[w];
-                while (word != 0) {
-                    const size_t row = w * 64 + size_t(__builtin_ctzll(word));
-                    word &= word - 1;
-                    if (row >= rows)
-                        throw ECacheDamaged{};
-                    column.SetNull(row);
-                }
-            }
-            if (column.Kind() == pkText) {
-                const uint32_t entries = in.Get<uint32_t>();
-                TmtbDictionary& dict = column.MutableDictionary();
-                for (uint32_t c = 0; c < entries; ++c)
-                    if (dict.Intern(in.Text()) != c)
-                        throw ECacheDamaged{};
-                const uint32_t* codes = column.CodeData();
-                const uint32_t limit = std::max<uint32_t>(entries, 1);
-                for (size_t r = 0; r < rows; ++r)
-                    if (codes[r] >= limit)
-                        throw ECacheDamaged{};
-            }
-            done += rows * 4;
-            progress.Report(std::min(done, work), work);
+        const char* data = file->Data() + header.dataStart;
+        const size_t rows = size_t(header.rows);
+        for (size_t f = 0; f < columns.size(); ++f) {
+            const TColumnSections& sections = header.columns[f];
+            columns[f].Borrow(rows, data + sections.values.offset,
+                              reinterpret_cast<const uint64_t*>(data + sections.nulls.offset),
+                              file);
         }
-        char end[8];
-        in.Bytes(end, 8);
-        if (std::memcmp(end, kEndMagic, 8) != 0)
+        // The dictionaries are built (their hash tables made) on all threads.
+        std::atomic<size_t> next{0};
+        std::atomic<bool> damaged{false};
+        const auto build = [&] {
+            for (size_t f = next++; f < columns.size(); f = next++) {
+                const TColumnSections& sections = header.columns[f];
+                if (header.kinds[f] == pkText &&
+                    !columns[f].MutableDictionary().AssignArena(
+                        std::string_view(data + sections.dictionary.offset,
+                                         sections.dictionary.bytes),
+                        sections.entries))
+                    damaged = true;
+            }
+        };
+        {
+            std::vector<std::jthread> helpers;
+            for (unsigned t = 1; t < std::min<size_t>(threads, columns.size()); ++t)
+                helpers.emplace_back(build);
+            build();
+        }
+        if (damaged)
             throw ECacheDamaged{};
-        in.CheckEnd();
-        store.CountNewRecords(size_t(rows));
-        store.RowOrder().AppendRange(0, size_t(rows));
+        store.CountNewRecords(rows);
+        store.RowOrder().AppendRange(0, rows);
         ResetAutoInc(table);
         table.LoadedCompletely = true;
         const int autoInc = AutoIncField(table);
@@ -369,20 +494,31 @@ bool TnbmtMemTableCSVStreamFormat::LoadFromCache(TnbmtMemTable& table, const std
                 if (!column.IsNull(r))
                     NoteAutoIncMax(table, column.IntAt(r));
         }
-    } catch (const ECacheDamaged&) {
+    };
+    const auto giveUp = [&] {
         ClearStructure(table);
         table.IndexDefs() = indexDefsBefore;
         EndLoad(table);
+    };
+    try {
+        if (header.stamp.recent && !SameContent(source, header.stamp.checksum, [&](uint64_t done) {
+                progress.Report(done, 2 * stamp.size);
+            }))
+            throw ECacheDamaged{};
+        const unsigned threads = ThreadsFor(Threads);
+        CheckSections(*file, header, threads);
+        progress.Report(90, 100);
+        fill(threads);
+    } catch (const ECacheDamaged&) {
+        giveUp();
         return false;
     } catch (...) {
-        ClearStructure(table);
-        table.IndexDefs() = indexDefsBefore;
-        EndLoad(table);
+        giveUp();
         throw;
     }
-    progress.Report(work, work);
     EndLoad(table);
     // Marks the cache file as recently used, for trimming.
+    std::error_code error;
     std::filesystem::last_write_time(cacheFile, std::filesystem::file_time_type::clock::now(),
                                      error);
     return true;
@@ -391,13 +527,49 @@ bool TnbmtMemTableCSVStreamFormat::LoadFromCache(TnbmtMemTable& table, const std
 void TnbmtMemTableCSVStreamFormat::SaveCache(TnbmtMemTable& table, const std::string& cacheFile,
                                              const TmtbCsvCacheStamp& stamp) {
     std::filesystem::create_directories(std::filesystem::path(cacheFile).parent_path());
-    TmtbAtomicFile file(cacheFile, false, false);
-    TCacheWriter out(file);
-    out.Bytes(kMagic, 8);
-    out.Put(stamp.size);
-    out.Put(stamp.modifiedNs);
-    out.Put(stamp.checksum);
-    out.Put(stamp.settings);
+    const TmtbCommon& store = Store(table);
+    const uint64_t rows = store.StorageRows();
+
+    // Where each section goes (from the first section's start) and where its bytes are now.
+    std::vector<TColumnSections> layout;
+    std::vector<const char*> sources;
+    std::vector<TmtbChecksumSection> sections;
+    uint64_t end = 0;
+    const auto place = [&](TSection& section, const void* data, uint64_t bytes) {
+        section.offset = end;
+        section.bytes = bytes;
+        sources.push_back(static_cast<const char*>(data));
+        sections.push_back({end, bytes});
+        end = AlignUp(end + bytes);
+    };
+    for (const TmtbColumn& column : store.Columns()) {
+        const TmtbColumnView v = column.View();
+        TColumnSections& placed = layout.emplace_back();
+        place(placed.values, ValueData(v), rows * ValueBytes(column.Kind()));
+        place(placed.nulls, v.nullWords.data(), (rows + 63) / 64 * 8);
+        const std::string_view arena =
+            column.Kind() == pkText ? column.Dictionary().ArenaBytes() : std::string_view();
+        place(placed.dictionary, arena.data(), arena.size());
+        placed.entries = column.Kind() == pkText ? column.Dictionary().Size() : 0;
+    }
+    const auto sourceOf = [&](uint64_t offset) {
+        const auto after = std::upper_bound(
+            sections.begin(), sections.end(), offset,
+            [](uint64_t at, const TmtbChecksumSection& section) { return at < section.offset; });
+        const size_t s = size_t(after - sections.begin()) - 1;
+        return sources[s] + (offset - sections[s].offset);
+    };
+    const std::vector<uint64_t> checksums = ChecksumSections(
+        sections, [&](uint64_t offset, size_t, char*) { return sourceOf(offset); },
+        ThreadsFor(Threads));
+    for (size_t c = 0; c < layout.size(); ++c) {
+        layout[c].values.checksum = checksums[3 * c];
+        layout[c].nulls.checksum = checksums[3 * c + 1];
+        layout[c].dictionary.checksum = checksums[3 * c + 2];
+    }
+
+    THeaderWriter out;
+    PutStamp(out, stamp);
     out.Put(uint32_t(table.FieldCount()));
     for (int f = 0; f < table.FieldCount(); ++f) {
         const TmtbField& field = table.Field(f);
@@ -419,38 +591,31 @@ void TnbmtMemTableCSVStreamFormat::SaveCache(TnbmtMemTable& table, const std::st
         out.Text(def.fields);
         out.Put(uint32_t(def.options));
     }
-    const uint64_t rows = Store(table).StorageRows();
     out.Put(rows);
-    for (const TmtbColumn& column : Store(table).Columns()) {
-        const TmtbColumnView v = column.View();
-        out.Put(uint8_t(column.Kind()));
-        switch (column.Kind()) {
-        case pkText:
-            out.Bytes(v.codes.data(), rows * 4);
-            break;
-        case pkInt32:
-            out.Bytes(v.int32s.data(), rows * 4);
-            break;
-        case pkInt64:
-            out.Bytes(v.int64s.data(), rows * 8);
-            break;
-        case pkDouble:
-            out.Bytes(v.doubles.data(), rows * 8);
-            break;
-        case pkBool:
-            out.Bytes(v.bools.data(), rows);
-            break;
-        }
-        out.Bytes(v.nullWords.data(), ((rows + 63) / 64) * 8);
-        if (column.Kind() == pkText) {
-            const TmtbDictionary& dict = column.Dictionary();
-            out.Put(uint32_t(dict.Size()));
-            for (uint32_t c = 0; c < dict.Size(); ++c)
-                out.Text(dict.Text(c));
-        }
+    for (size_t c = 0; c < layout.size(); ++c) {
+        out.Put(uint8_t(store.Columns()[c].Kind()));
+        out.Section(layout[c].values);
+        out.Section(layout[c].nulls);
+        out.Section(layout[c].dictionary);
+        out.Put(layout[c].entries);
     }
-    out.Bytes(kEndMagic, 8);
-    out.End();
+    const uint64_t headerBytes = kPreambleBytes + out.Bytes().size() + 8;
+    const uint64_t fileBytes = AlignUp(headerBytes) + end;
+    std::string head(kMagic, 8);
+    head.append(reinterpret_cast<const char*>(&fileBytes), 8);
+    head.append(reinterpret_cast<const char*>(&headerBytes), 8);
+    head += out.Bytes();
+    const uint64_t headChecksum = ChecksumBlock(head.data(), head.size());
+    head.append(reinterpret_cast<const char*>(&headChecksum), 8);
+    head.resize(size_t(AlignUp(headerBytes)), '\0');
+
+    TmtbAtomicFile file(cacheFile, false, false);
+    file.Write(head);
+    static constexpr char kZeros[kSectionAlign] = {};
+    for (size_t s = 0; s < sections.size(); ++s) {
+        file.Write(std::string_view(sources[s], size_t(sections[s].size)));
+        file.Write(std::string_view(kZeros, size_t(AlignUp(sections[s].size) - sections[s].size)));
+    }
     file.Commit();
 }
 

@@ -72,7 +72,7 @@ public:
             throw EMemTableError("Cannot open file \"" + fileName + "\". " + std::strerror(error));
         }
         m_size = static_cast<uint64_t>(st.st_size);
-        m_modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        m_status = st;
         // Tells the kernel to read ahead generously.
         (void)::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
@@ -81,7 +81,24 @@ public:
     TFileSource& operator=(const TFileSource&) = delete;
 
     uint64_t Size() const override { return m_size; }
-    int64_t ModifiedNs() const { return m_modifiedNs; }
+    // The file as it was when opened, for its cache.
+    TmtbCsvCacheStamp Stamp(uint64_t settings) const {
+        const auto ns = [](const timespec& t) {
+            return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+        };
+        TmtbCsvCacheStamp stamp;
+        stamp.size = m_size;
+        stamp.modifiedNs = ns(m_status.st_mtim);
+        stamp.changedNs = ns(m_status.st_ctim);
+        stamp.inode = uint64_t(m_status.st_ino);
+        stamp.device = uint64_t(m_status.st_dev);
+        stamp.settings = settings;
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        // A change time in the future (another machine's clock) counts as recent too.
+        stamp.recent = ns(now) - std::max(stamp.changedNs, stamp.modifiedNs) < kCsvCacheRecentNs;
+        return stamp;
+    }
     bool AtEnd() const { return m_done == m_size; }
     // Reading starts again at the beginning, with a content checksum of what is read
     // when asked for.
@@ -124,7 +141,7 @@ private:
     int m_fd = -1;
     uint64_t m_size = 0;
     uint64_t m_done = 0;
-    int64_t m_modifiedNs = 0;
+    struct stat m_status {};
     bool m_hashing = false;
     TmtbContentHash m_hash;
 };
@@ -198,15 +215,17 @@ void TnbmtMemTableCSVStreamFormat::Load(TnbmtMemTable& table, const std::string&
         return;
     }
     const std::string cacheFile = CsvCacheFileName(CacheFolder, fileName);
-    TmtbCsvCacheStamp stamp{source.Size(), source.ModifiedNs(), 0, SettingsKey()};
+    TmtbCsvCacheStamp stamp = source.Stamp(SettingsKey());
     if (LoadFromCache(table, cacheFile, source, stamp))
         return;
-    source.Rewind(true);
+    // Only the content of a recent file needs its checksum (see TmtbCsvCacheStamp).
+    source.Rewind(stamp.recent);
     m_replacedStructure = false;
     LoadFrom(table, source);
     if (!m_replacedStructure || !source.AtEnd() || Store(table).NeedsSettle())
         return;
-    stamp.checksum = source.Checksum();
+    if (stamp.recent)
+        stamp.checksum = source.Checksum();
     try {
         SaveCache(table, cacheFile, stamp);
         TrimCsvCacheFolder(CacheFolder, CacheMaxBytes);

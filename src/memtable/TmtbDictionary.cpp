@@ -124,6 +124,45 @@ void TmtbDictionary::InternMany(const std::string_view* texts, uint32_t* codes, 
     }
 }
 
+bool TmtbDictionary::AssignArena(std::string_view arena, uint32_t entries) {
+    Clear();
+    if (arena.size() >= kOffsetMask)
+        return false;
+    uint64_t slots = kInitialSlots;
+    while (slots < uint64_t(entries) * 2)
+        slots *= 2;
+    m_slots.assign(slots, 0);
+    m_mask = slots - 1;
+    m_arena.assign(arena.begin(), arena.end());
+    m_entries.reserve(entries);
+    uint64_t offset = 0;
+    for (uint32_t code = 0; code < entries; ++code) {
+        uint32_t stored, length;
+        if (arena.size() - offset < kEntryHeader)
+            break;
+        std::memcpy(&stored, arena.data() + offset, 4);
+        std::memcpy(&length, arena.data() + offset + 4, 4);
+        if (stored != code || arena.size() - offset - kEntryHeader < length)
+            break;
+        const std::string_view text(arena.data() + offset + kEntryHeader, length);
+        const uint64_t hash = Hash(text);
+        uint64_t i = hash & m_mask;
+        bool duplicate = false;
+        for (; m_slots[i] != 0 && !duplicate; i = (i + 1) & m_mask)
+            duplicate = (m_slots[i] >> kOffsetBits) == Tag(hash) &&
+                        EntryEquals((m_slots[i] & kOffsetMask) - 1, text);
+        if (duplicate)
+            break;
+        m_slots[i] = (Tag(hash) << kOffsetBits) | (offset + 1);
+        m_entries.push_back(offset);
+        offset += kEntryHeader + length;
+    }
+    if (m_entries.size() == entries && offset == arena.size())
+        return true;
+    Clear();
+    return false;
+}
+
 void TmtbDictionary::Grow() {
     std::vector<uint64_t> slots(m_slots.size() * 2, 0);
     const uint64_t mask = slots.size() - 1;

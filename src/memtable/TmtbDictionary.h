@@ -35,6 +35,12 @@ public:
     void Clear();
     size_t MemoryBytes() const;
 
+    // Every entry in code order, as one block of bytes (for binary copies of a table).
+    std::string_view ArenaBytes() const { return {m_arena.data(), m_arena.size()}; }
+    // Takes the entries of such a block. False (and the dictionary empty) when the block does
+    // not hold exactly `entries` distinct entries in order.
+    bool AssignArena(std::string_view arena, uint32_t entries);
+
     static uint64_t Hash(std::string_view text);
 
 private:

@@ -54,10 +54,12 @@ public:
     // start of the line after it) is in memory at once.
     size_t ChunkBytes = size_t(32) << 20;
     // Binary copies of large loaded cube files go to this folder (empty: none are made or
-    // used) and are read instead of the file while it has the size, modification time and
-    // content checksum it had, and the load the same settings. Made only for loads that
-    // replace the table (definitions read) from files of at least CacheMinBytes; the
-    // least recently used go when the folder holds more than CacheMaxBytes.
+    // used) and are read instead of the file while it has the size, times, inode and device
+    // it had (and, when it had been changed just before, the same content), and the load the
+    // same settings. Made only for loads that replace the table (definitions read) from
+    // files of at least CacheMinBytes; the least recently used go when the folder holds
+    // more than CacheMaxBytes. A table read from a copy reads its columns in place from the
+    // mapped copy until it changes them.
     std::string CacheFolder = DefaultCacheFolder();
     uint64_t CacheMinBytes = uint64_t(16) << 20;
     uint64_t CacheMaxBytes = uint64_t(4) << 30;

@@ -1,15 +1,20 @@
 // Saving and loading cube files when things go wrong or get large: a failed save keeps the
 // earlier file, a file shortened during a load gives an error, a file in ISO 8859-1 is
-// read as one encoding, and progress passes every whole percent.
+// read as one encoding, a cache never gives other data than its file, and progress passes
+// every whole percent.
 #include "TFileSizeLimit.h"
 #include "TestTables.h"
+#include "memtable/TmtbCsvCache.h"
 #include "memtable/TmtbErrors.h"
 #include "memtable/TnbmtMemTableCSVStreamFormat.h"
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <sys/stat.h>
+#include <thread>
 
 namespace orv::memtable::test {
 namespace {
@@ -224,25 +229,62 @@ std::string Describe(TnbmtMemTable& table) {
     return out + "\n" + Dump(table);
 }
 
-TEST_F(CsvFileSafetyTest, CacheNeverGivesOtherDataThanTheFile) {
-    namespace fs = std::filesystem;
-    format.CacheFolder = dir.File("cache");
-    format.CacheMinBytes = 0;
-    TnbmtMemTableCSVStreamFormat plain;
-    plain.CacheFolder.clear();
-    const std::string path = dir.File("cube.ovq");
-    const auto loadWith = [&](TnbmtMemTableCSVStreamFormat& f) {
+// Waits until the file's last change lies far enough back for its cache to go by the file's
+// times alone (a file changed moments ago may change again within one tick of the file
+// system's clock).
+void WaitUntilSettled(const std::string& path) {
+    using namespace std::chrono;
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    const auto changed = seconds(status.st_ctim.tv_sec) + nanoseconds(status.st_ctim.tv_nsec);
+    while (system_clock::now().time_since_epoch() < changed + nanoseconds(kCsvCacheRecentNs))
+        std::this_thread::sleep_for(milliseconds(50));
+}
+
+// Changes one byte of the file in place, keeping its size and modification time.
+void AlterInPlace(const std::string& path, size_t at) {
+    const auto time = std::filesystem::last_write_time(path);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekg(std::streamoff(at));
+    const char c = char(file.get());
+    file.seekp(std::streamoff(at));
+    file.put(char(c ^ 1));
+    file.close();
+    std::filesystem::last_write_time(path, time);
+}
+
+class CsvCacheTest : public CsvFileSafetyTest {
+protected:
+    CsvCacheTest() {
+        format.CacheFolder = dir.File("cache");
+        format.CacheMinBytes = 0;
+        plain.CacheFolder.clear();
+    }
+    std::string LoadWith(TnbmtMemTableCSVStreamFormat& f) {
         TnbmtMemTable table;
         table.LoadThroughFormat(path, &f);
         return Describe(table);
-    };
-    const auto cacheFile = [&] {
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(format.CacheFolder))
-            files.push_back(entry.path());
+    }
+    std::vector<std::string> CacheFolderFiles() {
+        std::vector<std::string> files;
+        if (std::filesystem::exists(format.CacheFolder))
+            files = FilesIn(format.CacheFolder);
+        return files;
+    }
+    std::string CacheFile() {
+        const std::vector<std::string> files = CacheFolderFiles();
         EXPECT_EQ(files.size(), 1u);
-        return files.empty() ? fs::path() : files[0];
-    };
+        return files.empty() ? std::string() : format.CacheFolder + "/" + files[0];
+    }
+
+    TnbmtMemTableCSVStreamFormat plain;
+    const std::string path = dir.File("cube.ovq");
+};
+
+TEST_F(CsvCacheTest, CacheNeverGivesOtherDataThanTheFile) {
+    namespace fs = std::filesystem;
+    const auto loadWith = [&](TnbmtMemTableCSVStreamFormat& f) { return LoadWith(f); };
+    const auto cacheFile = [&] { return fs::path(CacheFile()); };
 
     TnbmtMemTable source;
     FillRows(source, 3000);
@@ -259,30 +301,45 @@ TEST_F(CsvFileSafetyTest, CacheNeverGivesOtherDataThanTheFile) {
     EXPECT_EQ(loadWith(format), expected);
     EXPECT_GT(fs::last_write_time(cacheFile()), before);
 
+    const auto alterCacheAt = [&](std::string_view bytes, size_t within) {
+        const std::string cache = ReadFile(cacheFile().string());
+        const size_t at = cache.find(bytes);
+        ASSERT_NE(at, std::string::npos);
+        AlterInPlace(cacheFile().string(), at + within);
+    };
+    const auto customer42 = [&] { return ReadFile(path).find("Customer number 42\""); };
     struct TCase {
         const char* name;
         std::function<void()> change;
+        bool settled = false; // the file's times alone tell (see WaitUntilSettled)
     };
     const std::vector<TCase> cases{
-        // The same size and time: only the content checksum tells.
-        {"content changed in place",
-         [&] {
-             const auto time = fs::last_write_time(path);
-             std::string bytes = ReadFile(path);
-             const size_t at = bytes.find("Customer number 42\"");
-             bytes.replace(at, 18, "Customer number X2");
-             WriteFile(path, bytes);
-             fs::last_write_time(path, time);
-         }},
+        // The same size and modification time: the change time tells.
+        {"content changed in place", [&] { AlterInPlace(path, customer42() + 16); }, true},
+        // Changed in place moments after it was written: the content checksum tells.
+        {"content changed in place just after a change",
+         [&] { AlterInPlace(path, customer42() + 16); }},
         {"file saved anew", [&] { source.SaveThroughFormat(path, &plain); }},
-        {"cache truncated", [&] { fs::resize_file(cacheFile(), fs::file_size(cacheFile()) / 2); }},
-        {"cache values altered",
+        {"file replaced by a copy with the same times",
          [&] {
-             std::string bytes = ReadFile(cacheFile().string());
-             bytes[bytes.size() / 2] ^= 1;
-             WriteFile(cacheFile().string(), bytes);
+             fs::copy_file(path, dir.File("copy.ovq"));
+             AlterInPlace(dir.File("copy.ovq"), customer42() + 16);
+             fs::last_write_time(dir.File("copy.ovq"), fs::last_write_time(path));
+             fs::rename(dir.File("copy.ovq"), path);
+         },
+         true},
+        {"cache truncated", [&] { fs::resize_file(cacheFile(), fs::file_size(cacheFile()) / 2); }},
+        {"cache cut by its last byte",
+         [&] { fs::resize_file(cacheFile(), fs::file_size(cacheFile()) - 1); }},
+        {"cache header altered: a field name", [&] { alterCacheAt("Quantity", 0); }},
+        {"cache column altered: one amount",
+         [&] {
+             const double amount = 1234 * 0.25; // of row 1234
+             alterCacheAt(std::string_view(reinterpret_cast<const char*>(&amount), 8), 6);
          }},
-        {"cache of another file", [&] { WriteFile(cacheFile().string(), "ORVCUBE1 nonsense"); }},
+        {"cache dictionary altered: one customer",
+         [&] { alterCacheAt("Customer number 2345", 0); }},
+        {"cache of another file", [&] { WriteFile(cacheFile().string(), "ORVCUBE2 nonsense"); }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,12 +347,79 @@ TEST_F(CsvFileSafetyTest, CacheNeverGivesOtherDataThanTheFile) {
         source.Field(0).SetAsString(c.name); // every case has other data
         source.Post();
         source.SaveThroughFormat(path, &plain);
+        if (c.settled)
+            WaitUntilSettled(path);
         EXPECT_EQ(loadWith(format), loadWith(plain)); // the cache follows the file
         c.change();
         const std::string fromFile = loadWith(plain);
         EXPECT_EQ(loadWith(format), fromFile);
         EXPECT_EQ(loadWith(format), fromFile); // and from the cache made anew
     }
+}
+
+TEST_F(CsvCacheTest, TableReadFromTheCacheOutlivesItsFilesBeingReplaced) {
+    namespace fs = std::filesystem;
+    TnbmtMemTable source;
+    FillRows(source, 20000);
+    source.SaveThroughFormat(path, &plain);
+    WaitUntilSettled(path); // so that the cache made next is the one read next
+    const std::string expected = LoadWith(plain);
+    LoadWith(format); // makes the cache
+    TnbmtMemTable table;
+    table.LoadThroughFormat(path, &format);
+    // It reads the cache file in place.
+    EXPECT_NE(ReadFile("/proc/self/maps").find(CacheFile()), std::string::npos);
+
+    struct TCase {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<TCase> cases{
+        {"cube saved anew and opened, its cache made anew",
+         [&] {
+             source.First();
+             source.Edit();
+             source.Field(0).SetAsString("changed");
+             source.Post();
+             source.SaveThroughFormat(path, &plain);
+             EXPECT_EQ(LoadWith(format), LoadWith(plain));
+         }},
+        {"cube overwritten in place by a shorter file", [&] { WriteFile(path, "short"); }},
+        {"cache folder removed", [&] { fs::remove_all(format.CacheFolder); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(Describe(table), expected);
+    }
+    // The table's own changes go to its own memory.
+    table.Last();
+    table.Edit();
+    table.Field(1).SetAsFloat(-1);
+    table.Post();
+    table.Append();
+    table.Field(0).SetAsString("added");
+    table.Post();
+    EXPECT_EQ(table.RecordCount(), 20001);
+    table.Last();
+    EXPECT_EQ(table.Field(0).AsString(), "added");
+    table.Prior();
+    EXPECT_EQ(table.Field(1).AsFloat(), -1);
+}
+
+TEST_F(CsvCacheTest, FullDiskWhileWritingTheCacheLeavesNoCache) {
+    TnbmtMemTable source;
+    FillRows(source, 20000); // a cache of some 400 KB
+    source.SaveThroughFormat(path, &plain);
+    const std::string expected = LoadWith(plain);
+    {
+        const orv::test::TFileSizeLimit limit(64 * 1024);
+        EXPECT_EQ(LoadWith(format), expected);
+    }
+    EXPECT_EQ(CacheFolderFiles(), std::vector<std::string>{});
+    EXPECT_EQ(LoadWith(format), expected); // makes the cache
+    EXPECT_EQ(CacheFolderFiles().size(), 1u);
+    EXPECT_EQ(LoadWith(format), expected); // reads it
 }
 
 TEST_F(CsvFileSafetyTest, SavingAndLoadingReportEveryWholePercentInOrder) {
