@@ -4,7 +4,8 @@
 // file of the same rows and running the same queries (run_open_bench.sh runs both).
 //
 //   orv_cube_open_bench save ROWS FILE    write the synthetic cube (not timed)
-//   orv_cube_open_bench open FILE         time load, each pivot, peak memory
+//   orv_cube_open_bench open FILE [TASK]  time load, each pivot (or only pivot TASK, 1 to 3),
+//                                         peak memory
 //
 // Each run is its own process, so that the peak memory belongs to this opening alone.
 #include "SyntheticCube.h"
@@ -63,7 +64,35 @@ double LoadAverage() {
     return load;
 }
 
-int Open(const std::string& file) {
+// The three first pivots: Region>Country x Year with all totals, Customer x Year with
+// totals, the top 10 products of each region.
+TPivotDefinition Task(const TPivotSource& source, int task) {
+    TPivotDefinition d = TPivotDefinition::FromSource(source);
+    if (task == 1) {
+        d.MoveField("Region", TPivotArea::pvaRow, 0);
+        d.MoveField("Country", TPivotArea::pvaRow, 1);
+        d.MoveField("Year", TPivotArea::pvaColumn, 0);
+        d.MoveField("Amount", TPivotArea::pvaData, 0);
+    } else if (task == 2) {
+        d.MoveField("Customer", TPivotArea::pvaRow, 0);
+        d.MoveField("Year", TPivotArea::pvaColumn, 0);
+        d.MoveField("Amount", TPivotArea::pvaData, 0);
+        d.MoveField("Quantity", TPivotArea::pvaData, 1);
+        d.FindField("Quantity")->summaryKind = TPivotSummaryKind::pskAverage;
+    } else {
+        d.MoveField("Region", TPivotArea::pvaRow, 0);
+        d.MoveField("Product", TPivotArea::pvaRow, 1);
+        d.MoveField("Amount", TPivotArea::pvaData, 0);
+        TPivotField& product = *d.FindField("Product");
+        product.sortBySummaryField = "Amount";
+        product.sortOrder = TPivotSortOrder::psoDescending;
+        product.topValueCount = 10;
+        product.showOthers = true;
+    }
+    return d;
+}
+
+int Open(const std::string& file, int onlyTask) {
     const std::size_t before = StatusBytes("VmRSS:");
     orv::memtable::TnbmtMemTable table("mtbMemTableMain");
     orv::memtable::TnbmtMemTableCSVStreamFormat format;
@@ -76,39 +105,18 @@ int Open(const std::string& file) {
     start = Clock::now();
     const TPivotSource source = MakePivotSource(table);
     TPivotEngine engine(source, TPivotNumberSymbols{});
-    double pivots[3];
-
-    TPivotDefinition d = TPivotDefinition::FromSource(source);
-    d.MoveField("Region", TPivotArea::pvaRow, 0);
-    d.MoveField("Country", TPivotArea::pvaRow, 1);
-    d.MoveField("Year", TPivotArea::pvaColumn, 0);
-    d.MoveField("Amount", TPivotArea::pvaData, 0);
-    auto step = Clock::now();
-    const double first = engine.Compute(d)->Value(0, 0, 0).value_or(0);
-    pivots[0] = Seconds(step);
-
-    d = TPivotDefinition::FromSource(source);
-    d.MoveField("Customer", TPivotArea::pvaRow, 0);
-    d.MoveField("Year", TPivotArea::pvaColumn, 0);
-    d.MoveField("Amount", TPivotArea::pvaData, 0);
-    d.MoveField("Quantity", TPivotArea::pvaData, 1);
-    d.FindField("Quantity")->summaryKind = TPivotSummaryKind::pskAverage;
-    step = Clock::now();
-    engine.Compute(d);
-    pivots[1] = Seconds(step);
-
-    d = TPivotDefinition::FromSource(source);
-    d.MoveField("Region", TPivotArea::pvaRow, 0);
-    d.MoveField("Product", TPivotArea::pvaRow, 1);
-    d.MoveField("Amount", TPivotArea::pvaData, 0);
-    TPivotField& product = *d.FindField("Product");
-    product.sortBySummaryField = "Amount";
-    product.sortOrder = TPivotSortOrder::psoDescending;
-    product.topValueCount = 10;
-    product.showOthers = true;
-    step = Clock::now();
-    engine.Compute(d);
-    pivots[2] = Seconds(step);
+    double pivots[3] = {0, 0, 0};
+    double first = 0;
+    for (int task = 1; task <= 3; ++task) {
+        if (onlyTask != 0 && task != onlyTask)
+            continue;
+        const TPivotDefinition d = Task(source, task);
+        const auto step = Clock::now();
+        const auto result = engine.Compute(d);
+        pivots[task - 1] = Seconds(step);
+        if (task == 1)
+            first = result->Value(0, 0, 0).value_or(0);
+    }
     const double total = load + Seconds(start);
 
     std::printf("orvalon open  rows=%d load=%.3f s pivots=%.3f+%.3f+%.3f s total=%.3f s "
@@ -131,12 +139,12 @@ int main(int argc, char** argv) {
             orv::bench::WriteSyntheticCube(argv[3], std::stoul(argv[2]));
             return 0;
         }
-        if (mode == "open" && argc == 3)
-            return Open(argv[2]);
+        if (mode == "open" && (argc == 3 || argc == 4))
+            return Open(argv[2], argc == 4 ? std::stoi(argv[3]) : 0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: orv_cube_open_bench save ROWS FILE | open FILE\n");
+    std::fprintf(stderr, "usage: orv_cube_open_bench save ROWS FILE | open FILE [TASK]\n");
     return 2;
 }

@@ -2,11 +2,12 @@
 // the three first pivots, for comparison with orv_cube_open_bench (run_open_bench.sh runs
 // both).
 //   node open.mjs create CUBE.ovq DB.duckdb   the database file from the cube file (not timed)
-//   node open.mjs open DB.duckdb THREADS      opening and the three queries, timed
+//   node open.mjs open DB.duckdb THREADS [TASK]  opening and the three queries (or only query
+//                                               TASK, 1 to 3), timed
 import { DuckDBInstance } from '@duckdb/node-api';
 import { readFileSync } from 'node:fs';
 
-const [mode, first, second] = process.argv.slice(2);
+const [mode, first, second, onlyTask] = process.argv.slice(2);
 
 if (mode === 'create') {
   const definitionLines = 16; // version, table start, 11 fields, index start/end, table end
@@ -45,7 +46,11 @@ const instance = await DuckDBInstance.create(first, { threads: second ?? '2', ac
 const connection = await instance.connect();
 const open = (performance.now() - start) / 1000;
 const times = [];
-for (const sql of queries) {
+for (const [index, sql] of queries.entries()) {
+  if (onlyTask && Number(onlyTask) !== index + 1) {
+    times.push(0);
+    continue;
+  }
   const t = performance.now();
   await connection.runAndReadAll(sql);
   times.push((performance.now() - t) / 1000);
