@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -193,7 +194,17 @@ void TrimCsvCacheFolder(const std::string& folder, uint64_t maxBytes) {
     };
     std::vector<TEntry> entries;
     uint64_t total = 0;
+    const auto staleSince = fs::file_time_type::clock::now() - std::chrono::hours(1);
     for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        // A copy whose writing was cut short (the program killed) left its temporary file;
+        // one written to within the hour may still be being written.
+        if (name.starts_with(".") && name.ends_with(".tmp") &&
+            name.find(".ovcache.") != std::string::npos) {
+            if (entry.last_write_time(error) < staleSince)
+                fs::remove(entry.path(), error);
+            continue;
+        }
         if (entry.path().extension() != ".ovcache")
             continue;
         const uint64_t size = entry.file_size(error);

@@ -417,8 +417,20 @@ TEST_F(CsvCacheTest, FullDiskWhileWritingTheCacheLeavesNoCache) {
         EXPECT_EQ(LoadWith(format), expected);
     }
     EXPECT_EQ(CacheFolderFiles(), std::vector<std::string>{});
+    // Copies whose writing was cut short by the program being killed: the stale one goes
+    // when the next copy is made, the one still being written stays.
+    const std::string stale = ".0123456789abcdef.ovcache.stale000.tmp";
+    const std::string fresh = ".0123456789abcdef.ovcache.fresh000.tmp";
+    WriteFile(format.CacheFolder + "/" + stale, "ORVCUBE2");
+    WriteFile(format.CacheFolder + "/" + fresh, "ORVCUBE2");
+    std::filesystem::last_write_time(format.CacheFolder + "/" + stale,
+                                     std::filesystem::file_time_type::clock::now() -
+                                         std::chrono::hours(2));
     EXPECT_EQ(LoadWith(format), expected); // makes the cache
-    EXPECT_EQ(CacheFolderFiles().size(), 1u);
+    std::vector<std::string> files = CacheFolderFiles();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], fresh);
+    EXPECT_TRUE(files[1].ends_with(".ovcache"));
     EXPECT_EQ(LoadWith(format), expected); // reads it
 }
 
