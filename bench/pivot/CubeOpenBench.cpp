@@ -8,6 +8,7 @@
 //                                         peak memory
 //
 // Each run is its own process, so that the peak memory belongs to this opening alone.
+#include "PivotTasks.h"
 #include "SyntheticCube.h"
 #include "memtable/TnbmtMemTable.h"
 #include "memtable/TnbmtMemTableCSVStreamFormat.h"
@@ -64,34 +65,6 @@ double LoadAverage() {
     return load;
 }
 
-// The three first pivots: Region>Country x Year with all totals, Customer x Year with
-// totals, the top 10 products of each region.
-TPivotDefinition Task(const TPivotSource& source, int task) {
-    TPivotDefinition d = TPivotDefinition::FromSource(source);
-    if (task == 1) {
-        d.MoveField("Region", TPivotArea::pvaRow, 0);
-        d.MoveField("Country", TPivotArea::pvaRow, 1);
-        d.MoveField("Year", TPivotArea::pvaColumn, 0);
-        d.MoveField("Amount", TPivotArea::pvaData, 0);
-    } else if (task == 2) {
-        d.MoveField("Customer", TPivotArea::pvaRow, 0);
-        d.MoveField("Year", TPivotArea::pvaColumn, 0);
-        d.MoveField("Amount", TPivotArea::pvaData, 0);
-        d.MoveField("Quantity", TPivotArea::pvaData, 1);
-        d.FindField("Quantity")->summaryKind = TPivotSummaryKind::pskAverage;
-    } else {
-        d.MoveField("Region", TPivotArea::pvaRow, 0);
-        d.MoveField("Product", TPivotArea::pvaRow, 1);
-        d.MoveField("Amount", TPivotArea::pvaData, 0);
-        TPivotField& product = *d.FindField("Product");
-        product.sortBySummaryField = "Amount";
-        product.sortOrder = TPivotSortOrder::psoDescending;
-        product.topValueCount = 10;
-        product.showOthers = true;
-    }
-    return d;
-}
-
 int Open(const std::string& file, int onlyTask) {
     const std::size_t before = StatusBytes("VmRSS:");
     orv::memtable::TnbmtMemTable table("mtbMemTableMain");
@@ -110,7 +83,7 @@ int Open(const std::string& file, int onlyTask) {
     for (int task = 1; task <= 3; ++task) {
         if (onlyTask != 0 && task != onlyTask)
             continue;
-        const TPivotDefinition d = Task(source, task);
+        const TPivotDefinition d = orv::bench::SyntheticPivotTask(source, task);
         const auto step = Clock::now();
         const auto result = engine.Compute(d);
         pivots[task - 1] = Seconds(step);

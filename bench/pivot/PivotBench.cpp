@@ -10,6 +10,7 @@
 // they agree.
 
 #include "PivotFloors.h"
+#include "PivotTasks.h"
 #include "SyntheticCube.h"
 #include "memtable/TnbmtMemTable.h"
 #include "pivot/MemTablePivotSource.h"
@@ -88,34 +89,14 @@ struct TTask {
 };
 
 std::vector<TTask> Tasks(const TPivotSource& source) {
+    using orv::bench::SyntheticPivotTask;
     std::vector<TTask> tasks;
-    TPivotDefinition d = TPivotDefinition::FromSource(source);
-    d.MoveField("Region", TPivotArea::pvaRow, 0);
-    d.MoveField("Country", TPivotArea::pvaRow, 1);
-    d.MoveField("Year", TPivotArea::pvaColumn, 0);
-    d.MoveField("Amount", TPivotArea::pvaData, 0);
-    tasks.push_back(
-        {"1 Region>Country x Year, sum", d, orv::bench::FloorRegionCountryYear, "Country"});
-
-    d = TPivotDefinition::FromSource(source);
-    d.MoveField("Customer", TPivotArea::pvaRow, 0);
-    d.MoveField("Year", TPivotArea::pvaColumn, 0);
-    d.MoveField("Amount", TPivotArea::pvaData, 0);
-    d.MoveField("Quantity", TPivotArea::pvaData, 1);
-    d.FindField("Quantity")->summaryKind = TPivotSummaryKind::pskAverage;
-    tasks.push_back({"2 Customer x Year, sum+avg", d, orv::bench::FloorCustomerYear, "Customer"});
-
-    d = TPivotDefinition::FromSource(source);
-    d.MoveField("Region", TPivotArea::pvaRow, 0);
-    d.MoveField("Product", TPivotArea::pvaRow, 1);
-    d.MoveField("Amount", TPivotArea::pvaData, 0);
-    TPivotField& product = *d.FindField("Product");
-    product.sortBySummaryField = "Amount";
-    product.sortOrder = TPivotSortOrder::psoDescending;
-    product.topValueCount = 10;
-    product.showOthers = true;
-    tasks.push_back(
-        {"3 Region>Product top 10+Others", d, orv::bench::FloorRegionTopProducts, "Product"});
+    tasks.push_back({"1 Region>Country x Year, sum", SyntheticPivotTask(source, 1),
+                     orv::bench::FloorRegionCountryYear, "Country"});
+    tasks.push_back({"2 Customer x Year, sum+avg", SyntheticPivotTask(source, 2),
+                     orv::bench::FloorCustomerYear, "Customer"});
+    tasks.push_back({"3 Region>Product top 10+Others", SyntheticPivotTask(source, 3),
+                     orv::bench::FloorRegionTopProducts, "Product"});
     return tasks;
 }
 
