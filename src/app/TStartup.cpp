@@ -7,6 +7,7 @@
 #include "app/TFSplash.h"
 #include "app/TSingleInstance.h"
 #include "app/TTerminationSignals.h"
+#include "config/ProgramIdentity.h"
 #include "config/TConfigError.h"
 #include "config/ui/TFDBSelection.h"
 #include "config/ui/TFQuerySelection.h"
@@ -40,7 +41,7 @@ bool TStartup::Start() {
     Q_ASSERT(!FMain);
     ShowSplash();
 
-    QCoreApplication::setApplicationName(QLatin1String(kProductName));
+    orv::config::SetProgramIdentity();
     QGuiApplication::setDesktopFileName(QLatin1String(kDesktopFileName));
     QApplication::setWindowIcon(QIcon(CubePixmap(64)));
 

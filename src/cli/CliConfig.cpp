@@ -4,7 +4,6 @@
 #include "config/TApplicationData.h"
 #include "version/ProgramVersion.h"
 
-#include <QCoreApplication>
 #include <QStandardPaths>
 #include <filesystem>
 
@@ -14,9 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The program's name names its data and settings folders; the command line must find the
-// same ones.
-constexpr const char* kProgramName = "Orvalon";
 constexpr const char* kProgramExecutable = "orvalon";
 
 } // namespace
@@ -33,7 +29,6 @@ std::string ProgramExecutableFor(const std::string& cliExecutable) {
 std::string ProgramConfigDatabaseFileName() {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    QCoreApplication::setApplicationName(kProgramName);
     config::TProgramLocation location;
     location.executablePath = ProgramExecutableFor(self.string());
     location.userDataFolder =
@@ -42,8 +37,6 @@ std::string ProgramConfigDatabaseFileName() {
 }
 
 std::unique_ptr<config::TApplicationData> OpenConfigStore(const std::string& file) {
-    // The user's data, settings and key folders are the program's.
-    QCoreApplication::setApplicationName(kProgramName);
     config::TApplicationDataOptions options;
     options.databasePath =
         file.empty() ? ProgramConfigDatabaseFileName() : fs::absolute(file).string();

@@ -3,14 +3,10 @@
 
 #include "CliCommands.h"
 #include "CliConfig.h"
-#include "config/ConfigLocation.h"
-#include "config/ConfigSettings.h"
 #include "config/TApplicationData.h"
-#include "config/TPasswordCipher.h"
 #include "cube/CubeLoadJobFromConfig.h"
 #include "cube/TCubeDocument.h"
 #include "firebird/FbProcess.h"
-#include "version/ProgramVersion.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -101,18 +97,16 @@ public:
 };
 
 int RunBuild(const TBuildCommand& command) {
-    config::TApplicationDataOptions options;
-    options.databasePath =
+    // Never a new, empty store: a scheduled build must fail loudly on a wrong path.
+    const std::string configFile =
         command.config.empty() ? ProgramConfigDatabaseFileName() : command.config;
-    options.programVersion = std::string(version::ProgramFileVersion());
-    if (!std::filesystem::exists(options.databasePath)) {
-        std::cerr << "No configuration database at " << options.databasePath << '\n';
+    if (!std::filesystem::exists(configFile)) {
+        std::cerr << "No configuration database at " << configFile << '\n';
         return kExitFailed;
     }
-    config::TApplicationData data(options);
-    data.DataModuleCreate();
-    data.LocateQueryByName(command.query);
-    cube::TCubeLoadJob job = cube::MakeCubeLoadJob(data);
+    const auto data = OpenConfigStore(configFile);
+    data->LocateQueryByName(command.query);
+    cube::TCubeLoadJob job = cube::MakeCubeLoadJob(*data);
     if (command.databasesGiven) {
         for (const std::string& alias : command.databases)
             if (std::none_of(job.databases.begin(), job.databases.end(),

@@ -1,4 +1,5 @@
 #include "CliCommands.h"
+#include "config/ProgramIdentity.h"
 #include "version/ProgramVersion.h"
 
 #include <cstring>
@@ -25,6 +26,8 @@ void PrintUsage(std::ostream& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Every command finds the program's key, settings and data folders.
+    orv::config::SetProgramIdentity();
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
         PrintUsage(argc < 2 ? std::cerr : std::cout);
         return argc < 2 ? 2 : 0;

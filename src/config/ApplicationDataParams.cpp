@@ -7,6 +7,8 @@
 #include "firebird/TFbStatement.h"
 
 #include <QString>
+#include <algorithm>
+#include <variant>
 
 namespace orv::config {
 
@@ -26,6 +28,50 @@ bool PostIfEditing(TConfigCursor& cursor) {
         return true;
     }
     return false;
+}
+
+std::string TextAt(const TConfigCursor& cursor, int row, int field) {
+    const auto* text = std::get_if<std::string>(&cursor.ValueAt(row, field));
+    return text ? *text : std::string();
+}
+
+// Makes the row of the query's parameter `name` current. Parameter names ignore letter case,
+// as the statement that binds them does: :YEAR and :Year are one parameter with one row.
+bool LocateParam(TConfigCursor& params, const TConfigValue& queryId, const std::string& name) {
+    const int queryField = params.FieldIndex("ID_QUERIES");
+    const int nameField = params.FieldIndex("PARAM_NAME");
+    for (int row = 0; row < params.RecordCount(); ++row)
+        if (params.ValueAt(row, queryField) == queryId &&
+            fb::SameParamName(TextAt(params, row, nameField), name)) {
+            params.MoveTo(row);
+            return true;
+        }
+    return false;
+}
+
+// Rows naming one parameter in different letter case (earlier versions told them apart) are
+// merged into one: the first that holds a value stays, so no value the user saved is lost
+// while another one is bound.
+void DropDuplicateParamRows(TConfigCursor& params) {
+    const int nameField = params.FieldIndex("PARAM_NAME");
+    const int valueField = params.FieldIndex("PARAM_VALUE");
+    const auto hasValue = [&](int row) {
+        return !std::holds_alternative<std::monostate>(params.ValueAt(row, valueField));
+    };
+    // Invariant: the rows before `row` name different parameters; dropping either of the
+    // pair keeps it.
+    for (int row = 1; row < params.RecordCount();) {
+        const std::string name = TextAt(params, row, nameField);
+        int earlier = 0;
+        while (earlier < row && !fb::SameParamName(TextAt(params, earlier, nameField), name))
+            ++earlier;
+        if (earlier == row) {
+            ++row;
+            continue;
+        }
+        params.MoveTo(!hasValue(earlier) && hasValue(row) ? earlier : row);
+        params.Delete();
+    }
 }
 
 } // namespace
@@ -50,9 +96,10 @@ void TApplicationData::SyncQueryParams() {
         else
             params_.Delete();
     }
+    DropDuplicateParamRows(params_);
 
     for (const fb::TParamOccurrence& p : scanned) {
-        if (params_.Locate({"ID_QUERIES", "PARAM_NAME"}, {queryId, p.name})) {
+        if (LocateParam(params_, queryId, p.name)) {
             if (!params_.IsNull("PARAM_VALUE") && IsBlank(params_.AsString("PARAM_VALUE"))) {
                 params_.Edit();
                 params_.Clear("PARAM_VALUE");
@@ -73,8 +120,7 @@ void TApplicationData::ApplySavedParamValues(fb::TFbStatement& statement) {
         queryId = queries_.Value("ID");
     for (int i = 0; i < statement.ParamCount(); ++i) {
         const std::string& name = statement.ParamName(i);
-        if (params_.Locate({"ID_QUERIES", "PARAM_NAME"}, {queryId, name}) &&
-            !params_.IsNull("PARAM_VALUE"))
+        if (LocateParam(params_, queryId, name) && !params_.IsNull("PARAM_VALUE"))
             statement.SetText(i, params_.AsString("PARAM_VALUE"));
         else
             statement.SetNull(i);

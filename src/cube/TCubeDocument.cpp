@@ -5,9 +5,6 @@
 #include "pivot/MemTablePivotSource.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <random>
-#include <system_error>
 
 namespace orv::cube {
 
@@ -217,19 +214,8 @@ void TCubeDocument::OpenCubeData(const std::string& path) {
 }
 
 void TCubeDocument::SaveCubeData(const std::string& path) {
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    std::random_device random;
-    const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".part-" +
-                                                       std::to_string(random()));
-    try {
-        m_main.SaveThroughFormat(temporary.string(), &m_format);
-        fs::rename(temporary, target);
-    } catch (...) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw;
-    }
+    // The table's save is atomic itself, and follows a link to the file it names.
+    m_main.SaveThroughFormat(path, &m_format);
 }
 
 } // namespace orv::cube

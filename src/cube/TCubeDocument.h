@@ -107,8 +107,10 @@ public:
     // that cannot be read raises its error and leaves no cube: the data table closed, no
     // fields, the companion tables empty, not modified.
     void OpenCubeData(const std::string& path);
-    // Writes the data table to a file: to a new file beside it, renamed over the old one
-    // only when complete, so a failed save leaves the old file whole.
+    // Writes the data table to a file through the table's atomic save, as the companion files
+    // are written: to a new file beside it, renamed over the old one only when complete, so a
+    // failed save leaves the old file whole; a link keeps leading to the file it names, which
+    // keeps its permissions.
     void SaveCubeData(const std::string& path);
 
     void AddObserver(ICubeDocumentObserver* observer);

@@ -2,6 +2,7 @@
 
 #include "cube/CubeTexts.h"
 #include "cube/ECubeError.h"
+#include "firebird/ParamScanner.h"
 #include "firebird/TFbStatement.h"
 
 #include <algorithm>
@@ -11,8 +12,9 @@ namespace orv::cube {
 void TCubeLoadJob::ApplySavedParamValues(fb::TFbStatement& statement) const {
     for (int i = 0; i < statement.ParamCount(); ++i) {
         const std::string& name = statement.ParamName(i);
-        const auto saved = std::find_if(params.begin(), params.end(),
-                                        [&](const TCubeSavedParam& p) { return p.name == name; });
+        const auto saved =
+            std::find_if(params.begin(), params.end(),
+                         [&](const TCubeSavedParam& p) { return fb::SameParamName(p.name, name); });
         if (saved == params.end())
             throw ECubeError(MissingParamValueText(name, queryName));
         if (saved->value)

@@ -41,7 +41,7 @@ struct TCubeLoadJob {
     int concurrentFetches = 4;
 
     // Binds the saved values to every parameter item of a prepared statement: the value of
-    // the saved row of the same name (compared exactly), NULL when that row holds none.
+    // the saved row of the same name (letter case ignored), NULL when that row holds none.
     // A parameter without a saved row at all raises ECubeError (MissingParamValueText).
     void ApplySavedParamValues(fb::TFbStatement& statement) const;
 

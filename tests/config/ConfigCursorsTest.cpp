@@ -99,25 +99,40 @@ TEST_F(ConfigCursorsTest, SyncKeepsOneRowPerParameterNameAndDropsUnusedOnes) {
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PARAMS WHERE PARAM_VALUE IS NULL"), "2");
 }
 
-TEST_F(ConfigCursorsTest, NamesDifferingInCaseAreDifferentRowsAndBindingUsesTheExactOne) {
-    const int id = AddQuery("Q", "select cast(:CODE as varchar(10)) from RDB$DATABASE");
+// Parameter names ignore letter case, as in the statement that binds them: a text that
+// changes :CODE to :Code keeps the one row and its value, and binding uses it.
+TEST_F(ConfigCursorsTest, ParameterNamesIgnoreLetterCaseInRowsAndBinding) {
+    AddQuery("Q", "select cast(:CODE as varchar(10)) from RDB$DATABASE");
     SetParam("CODE", "upper");
     TConfigCursor& q = data->pFIBQueries();
     q.Edit();
-    q.SetString("SQL_TEXT", "select cast(:Code as varchar(10)), cast(:Other as varchar(10)) "
-                            "from RDB$DATABASE");
+    q.SetString("SQL_TEXT", "select cast(:Code as varchar(10)), cast(:Other as varchar(10)), "
+                            "cast(:other as varchar(10)) from RDB$DATABASE");
     q.Post();
-    EXPECT_EQ(ParamRows(), (std::vector<std::string>{"CODE=upper", "Code", "Other"}));
-    SetParam("Code", "mixed");
+    EXPECT_EQ(ParamRows(), (std::vector<std::string>{"CODE=upper", "Other"}));
 
     fb::TFbStatement statement(data->pFIBTransaction(), q.AsString("SQL_TEXT"));
     statement.SetText(1, "stale"); // binding must replace it with NULL
     data->ApplySavedParamValues(statement);
     fb::TFbResultSet rs = statement.Open();
     ASSERT_TRUE(rs.Next());
-    EXPECT_EQ(rs.Text(0), "mixed");
+    EXPECT_EQ(rs.Text(0), "upper");
     EXPECT_TRUE(rs.IsNull(1));
-    (void)id;
+    EXPECT_TRUE(rs.IsNull(2));
+}
+
+// Rows that differ only in letter case, left by versions that told them apart, become one
+// row at the next synchronisation; the one holding a value stays.
+TEST_F(ConfigCursorsTest, RowsOfOneParameterInDifferentCaseBecomeOne) {
+    const int id = AddQuery("Q", "where A = :Code and B = :Other and C = :Third");
+    SetParam("Code", "kept");
+    const std::string query = std::to_string(id);
+    Exec("INSERT INTO PARAMS VALUES (" + query + ", 'CODE', NULL)");
+    Exec("INSERT INTO PARAMS VALUES (" + query + ", 'OTHER', 'typed later')");
+    Exec("INSERT INTO PARAMS VALUES (" + query + ", 'third', NULL)");
+    Start();
+    EXPECT_EQ(ParamRows(), (std::vector<std::string>{"Code=kept", "OTHER=typed later", "Third"}));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PARAMS"), "3");
 }
 
 TEST_F(ConfigCursorsTest, ParamRowsFollowTheCurrentQueryAndDeleteCascades) {

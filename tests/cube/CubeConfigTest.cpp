@@ -126,6 +126,23 @@ TEST_F(CubeConfigTest, JobIsCopiedFromTheCurrentQueryAndEveryDatabaseRow) {
     }
 }
 
+// A query whose text comes to spell its parameter in other letters still loads with the value
+// saved for it: the store keeps one row for the parameter and the load binds it.
+TEST_F(CubeConfigTest, ParameterRespelledInTheTextKeepsItsSavedValue) {
+    TConfigCursor& queries = data->pFIBQueries();
+    queries.Edit();
+    queries.SetString("SQL_TEXT", "SELECT * FROM SALES WHERE ID >= :From_Id");
+    queries.Post();
+    const TCubeLoadJob job = MakeCubeLoadJob(*data);
+    ASSERT_EQ(job.params.size(), 1u);
+    EXPECT_EQ(job.params[0].value, std::optional<std::string>("2"));
+
+    TCubeDocument document;
+    document.LoadCube(job);
+    EXPECT_EQ(test::TableRows(document.mtbMemTableMain()),
+              (std::vector<std::string>{"2|South|A|Sales"}));
+}
+
 TEST_F(CubeConfigTest, PasswordOfAnotherKeyFailsByNameAndIsNeverOverwritten) {
     AddDatabase(a, "Mine", true, "secret");
     const config::TPasswordCipher other(dir.File("other.key"));

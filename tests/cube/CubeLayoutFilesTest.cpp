@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -380,6 +381,44 @@ TEST_F(CubeLayoutFilesTest, FailedSaveKeepsTheEarlierFiles) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                             std::filesystem::directory_iterator()),
               4)
+        << "temporary files left behind";
+}
+
+// Cube files kept elsewhere and reached through links (a shared folder, a versioned store):
+// saving through the links, as the window and "cube build" do, replaces the files they lead
+// to and keeps the links and the files' permissions.
+TEST_F(CubeLayoutFilesTest, SaveThroughLinksReplacesTheFilesTheyLeadTo) {
+    namespace fs = std::filesystem;
+    TCubeDocument document;
+    MakeCube(document, {"Region", "Product", "Year"});
+    const fs::path store = dir.Path() / "store";
+    fs::create_directory(store);
+    document.SaveCubeData((store / "Sales.ovq").string());
+    SaveLayout(document, (store / "Sales.ovc").string(), TCubeSettings{});
+    const char* const names[] = {"Sales.ovq", "Sales.ovc", "Sales.ovd", "Sales.ove"};
+    // Not what a new file gets, so that a file made anew shows.
+    const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    std::map<std::string, std::string> before;
+    for (const char* name : names) {
+        fs::permissions(store / name, shared);
+        fs::create_symlink(store / name, dir.File(name));
+        before[name] = ReadFile(dir.File(name));
+    }
+
+    Arrange(document);
+    AddCustomTotal(document, "Region", "Max", "Largest");
+    document.mtbMemTableMain().Last();
+    document.mtbMemTableMain().Delete();
+    document.SaveCubeData(dir.File("Sales.ovq"));
+    SaveLayout(document, dir.File("Sales.ovc"), Settings());
+
+    for (const char* name : names) {
+        EXPECT_TRUE(fs::is_symlink(dir.File(name))) << name;
+        EXPECT_NE(ReadFile((store / name).string()), before[name]) << name;
+        EXPECT_EQ(fs::status(store / name).permissions(), shared) << name;
+    }
+    EXPECT_EQ(RowsIn((store / "Sales.ovq").string()), 5);
+    EXPECT_EQ(std::distance(fs::directory_iterator(store), fs::directory_iterator()), 4)
         << "temporary files left behind";
 }
 
