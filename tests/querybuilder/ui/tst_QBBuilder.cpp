@@ -232,6 +232,50 @@ private Q_SLOTS:
         QVERIFY(Sql().ends_with("ORDER BY CAPTION"));
     }
 
+    void newSourceBringsItsNameUnlessTheUserGaveOne_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("field's own name") << "SELECT A.ID, A.AMOUNT FROM A"
+                                          << "A.NAME"
+                                          << "NAME||A.NAME"
+                                          << "SELECT A.NAME, A.AMOUNT FROM A";
+        QTest::newRow("computed field's name") << "SELECT A.ID * 2, A.AMOUNT FROM A"
+                                               << "A.NAME"
+                                               << "NAME||A.NAME"
+                                               << "SELECT A.NAME, A.AMOUNT FROM A";
+        QTest::newRow("to an expression") << "SELECT A.ID, A.AMOUNT FROM A"
+                                          << "A.ID+1"
+                                          << "FIELD_1||A.ID+1"
+                                          << "SELECT A.ID+1 AS FIELD_1, A.AMOUNT FROM A";
+        QTest::newRow("aggregated") << "SELECT SUM(A.ID), A.AMOUNT FROM A GROUP BY A.AMOUNT"
+                                    << "A.NAME"
+                                    << "FIELD_1|SUM|A.NAME"
+                                    << "SELECT SUM(A.NAME) AS FIELD_1, A.AMOUNT FROM A GROUP BY "
+                                       "A.AMOUNT";
+        QTest::newRow("user's alias") << "SELECT A.ID AS KEY_NO, A.AMOUNT FROM A"
+                                      << "A.NAME"
+                                      << "KEY_NO||A.NAME"
+                                      << "SELECT A.NAME AS KEY_NO, A.AMOUNT FROM A";
+        QTest::newRow("user's alias of an expression")
+            << "SELECT A.ID + 1 AS NEXT_ID, A.AMOUNT FROM A"
+            << "A.NAME"
+            << "NEXT_ID||A.NAME"
+            << "SELECT A.NAME AS NEXT_ID, A.AMOUNT FROM A";
+    }
+    void newSourceBringsItsNameUnlessTheUserGaveOne() {
+        QFETCH(QString, sql);
+        QFETCH(QString, source);
+        QFETCH(QString, row);
+        QFETCH(QString, expected);
+        Load(sql.toStdString());
+        ShowTab("Selection");
+        EditCell(0, TQBSelectGrid::sgcSource, source);
+        QCOMPARE(GridRows().first(), row);
+        QCOMPARE(QSql(), expected);
+    }
+
     void deletingRowsAsksFirst_data() {
         QTest::addColumn<bool>("viaMenu");
         QTest::newRow("ctrl+delete") << false;
