@@ -17,6 +17,7 @@ class QSplitter;
 class QTabWidget;
 
 namespace orv::qb {
+class TQBFieldDef;
 class TQBOperators;
 class TQBSelectParser;
 struct TQBScriptFormat;
@@ -180,6 +181,9 @@ private:
     };
     TQBSourceParts SplitSource(const std::string& source) const;
     bool HasAggregates() const;
+    // A plain field that joins a query grouped for its grouping criteria alone (no aggregate
+    // left in the output) joins the grouping too, so that the statement stays valid.
+    void KeepGrouped(const TQBFieldDef& field);
     // Sets a row's check mark without telling the model.
     void SetRowCheckedQuietly(const TQBSourceParts& parts, bool checked);
 

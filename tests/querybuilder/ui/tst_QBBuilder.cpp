@@ -322,6 +322,30 @@ private Q_SLOTS:
         QCOMPARE(QSql(), QString("SELECT A.ID FROM A"));
     }
 
+    // Without aggregates the grouping goes, unless grouping criteria still need it; then a
+    // plain field that takes an aggregate's place is grouped by too.
+    void lastAggregateGoneKeepsTheGroupingCriteria_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no criteria") << "SELECT A.NAME, SUM(A.AMOUNT) FROM A GROUP BY A.NAME"
+                                     << "SELECT A.NAME, A.AMOUNT AS FIELD_1 FROM A";
+        QTest::newRow("criteria") << "SELECT A.NAME, SUM(A.AMOUNT) FROM A GROUP BY A.NAME "
+                                     "HAVING SUM(A.AMOUNT) > 2"
+                                  << "SELECT A.NAME, A.AMOUNT AS FIELD_1 FROM A GROUP BY A.NAME, "
+                                     "A.AMOUNT HAVING (SUM(A.AMOUNT) > 2)";
+    }
+    void lastAggregateGoneKeepsTheGroupingCriteria() {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        Load(sql.toStdString());
+        ShowTab("Selection");
+        EditCell(1, TQBSelectGrid::sgcAggregate, "");
+        QCOMPARE(QSql(), expected);
+        ShowTab("Grouping criteria");
+        QCOMPARE(Builder().GroupCriteriaPanel().VisibleRows().size(),
+                 size_t(expected.contains("HAVING") ? 2 : 1));
+    }
+
     void uniqueRecordsFollowsTheBox() {
         Load("SELECT DISTINCT A.ID FROM A");
         ShowTab("Selection");
