@@ -131,7 +131,15 @@ TQBSelectGrid& TCustomQueryBuilder::SelectGrid() const {
 // --- SQL ----------------------------------------------------------------------------------------
 
 std::string TCustomQueryBuilder::GetSQL() {
+    CommitEditors();
     return FParser->GetSQL();
+}
+
+void TCustomQueryBuilder::CommitEditors() {
+    for (TQBCriterionPanel* panel : {FWherePanel, FHavingPanel})
+        panel->CloseEditors();
+    FSelectPanel->Grid().CommitEditor();
+    FCanvas->CommitAliasEditor();
 }
 
 void TCustomQueryBuilder::BeginUpdate() {

@@ -45,7 +45,11 @@ public:
     ~TCustomQueryBuilder() override;
 
     // --- SQL ----------------------------------------------------------------------------
+    // The statement of the model, after what is typed in an open in-place editor (a
+    // condition, a grid cell, an alias) has gone into it.
     virtual std::string GetSQL();
+    // Commits and closes every open in-place editor.
+    void CommitEditors();
     // Parses text into the model and rebuilds canvas and panels. Parse errors go to
     // OnParserError (the model keeps what was read); an error raised instead leaves model,
     // canvas and panels empty.

@@ -293,6 +293,15 @@ bool TQBSelectGrid::NameFollowsSource(const std::string& name, const std::string
     return IsNumberedName(name, Unquote(ExtractName(source, quote, quote), quote, quote), 0);
 }
 
+void TQBSelectGrid::CommitEditor() {
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void TQBSelectGrid::DeleteRow(int row) {
     if (row == NewRow())
         throw std::runtime_error("Can't delete last row!");

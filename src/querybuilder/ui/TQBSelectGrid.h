@@ -61,6 +61,8 @@ public:
     // Whether name is the one the builder gives a field of source: the field's own name, or
     // the name of a computed field.
     bool NameFollowsSource(const std::string& name, const std::string& source) const;
+    // Commits and closes the cell editor, if one is open.
+    void CommitEditor();
     // Deletes a data row and raises OnFieldDeleted; raises "Can't delete last row!" for the
     // new row.
     void DeleteRow(int row);

@@ -4,6 +4,7 @@
 #include "querybuilder/EQBParserError.h"
 #include "querybuilder/ui/TInterBaseQueryBuilder.h"
 #include "querybuilder/ui/TQBCriterionPanel.h"
+#include "querybuilder/ui/TQBCriterionRow.h"
 #include "querybuilder/ui/TQBMemoEx.h"
 #include "querybuilder/ui/TQBOrderPanel.h"
 #include "querybuilder/ui/TQBSelectGrid.h"
@@ -344,6 +345,36 @@ private Q_SLOTS:
         ShowTab("Grouping criteria");
         QCOMPARE(Builder().GroupCriteriaPanel().VisibleRows().size(),
                  size_t(expected.contains("HAVING") ? 2 : 1));
+    }
+
+    // Execute, export and save take the SQL while the user may still be typing in a cell.
+    void openEditorsCountInTheSql() {
+        Load("SELECT A.ID FROM A WHERE A.ID > 1");
+        TQBCriterionPanel& panel = Builder().CriteriaPanel();
+        const TQBCriterionRow& condition = *panel.VisibleRows()[1];
+        QTest::mouseClick(panel.viewport(), Qt::LeftButton, {},
+                          panel.ControlRect(condition.Controls.at(qciFirstValue)).center());
+        QTRY_VERIFY(panel.Editor()->isVisible());
+        QTest::keyClicks(panel.Editor(), "5");
+        QCOMPARE(QSql(), QString("SELECT A.ID FROM A WHERE (A.ID > 5)"));
+        QVERIFY(!panel.Editor()->isVisible());
+
+        ShowTab("Selection");
+        auto typeWithoutEnter = [this](int row, int column, const QString& text) {
+            QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, CellPoint(row, column));
+            QTest::mouseDClick(Grid().viewport(), Qt::LeftButton, {}, CellPoint(row, column));
+            QWidget* editor = QApplication::focusWidget();
+            if (auto* combo = qobject_cast<QComboBox*>(editor))
+                editor = combo->lineEdit();
+            QVERIFY(qobject_cast<QLineEdit*>(editor));
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, text);
+        };
+        typeWithoutEnter(0, TQBSelectGrid::sgcName, "KEY_NO");
+        QCOMPARE(QSql(), QString("SELECT A.ID AS KEY_NO FROM A WHERE (A.ID > 5)"));
+        typeWithoutEnter(Grid().NewRow(), TQBSelectGrid::sgcSource, "A.NAME");
+        QCOMPARE(QSql(), QString("SELECT A.ID AS KEY_NO, A.NAME FROM A WHERE (A.ID > 5)"));
+        QCOMPARE(GridRows(), QStringList({"KEY_NO||A.ID", "NAME||A.NAME"}));
     }
 
     void uniqueRecordsFollowsTheBox() {
