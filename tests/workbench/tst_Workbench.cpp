@@ -522,6 +522,21 @@ private Q_SLOTS:
         QCOMPARE(QueryText(id), Window->QueryBuilder->GetSQL());
     }
 
+    void escapeClosesNothing() {
+        ConnectEmployee();
+        Window->cxPageControl->setCurrentWidget(Window->cxTabBuilder);
+        using enum orv::memtable::TmtbFieldType;
+        Window->QueryBuilder->AddTable("COUNTRY", "", {{"COUNTRY", ftString}});
+        TModalAnswerer answerer;
+        Activate();
+        QTest::keyClick(&Window->QueryBuilder->Canvas(), Qt::Key_Escape);
+        QTest::keyClick(Window.get(), Qt::Key_Escape);
+        QVERIFY(Window->isVisible());
+        QVERIFY(Window->Connected());
+        QCOMPARE(Window->QueryBuilder->TableCount(), 1);
+        QVERIFY(answerer.Texts.isEmpty());
+    }
+
     void closingATabAsksAboutChanges_data() {
         QTest::addColumn<QString>("edited");
         QTest::addColumn<int>("answer");
