@@ -67,8 +67,10 @@ std::string TQBCriterion::NodeSQL(const TQBFunctionDef& node) const {
 namespace {
 
 // A node with no text, or a call whose every argument is blank (an aggregate put around a
-// side not yet typed).
+// side not yet typed). The string literal '' has no text either, but it is a value.
 bool IsBlankNode(const TQBFunctionDef& node) {
+    if (node.Kind() == qekString)
+        return false;
     if (node.ArgCount() == 0)
         return Trim(node.Text()).empty();
     for (int i = 0; i < node.ArgCount(); ++i)

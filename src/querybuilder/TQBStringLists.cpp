@@ -60,6 +60,37 @@ bool CallsAggregate(const TQBSelectParser& parser, std::string_view text) {
     return false;
 }
 
+// What groups by a plain output field: its qualified name, or a computed column's
+// expression; nothing for literals, parameters and "*".
+std::string GroupingEntry(const TQBSelectParser& parser, const TQBFieldDef& field) {
+    const TQBSQLScanner& scanner = parser.Scanner();
+    switch (field.Kind()) {
+    case qekField: {
+        if (field.Text() == "*" || parser.IsAggregate(field.Text()))
+            return {};
+        const TQBTableDef* table = field.OwningTable();
+        const std::string alias = table ? table->Alias() : std::string();
+        return alias.empty() ? scanner.QuoteName(field.Text())
+                             : scanner.QuoteName(alias) + "." + scanner.QuoteName(field.Text());
+    }
+    case qekFunction:
+    case qekExpression:
+        // A computed column must be grouped by its expression for the statement to run.
+        return field.TQBFunctionDef::GetSQL();
+    default:
+        return {};
+    }
+}
+
+void AddEntry(std::vector<std::string>& entries, std::string entry) {
+    if (entry.empty())
+        return;
+    for (const std::string& existing : entries)
+        if (SameText(existing, entry))
+            return;
+    entries.push_back(std::move(entry));
+}
+
 } // namespace
 
 TQBNotifier* TQBStringList::ParentNotifier() const {
@@ -106,7 +137,6 @@ void TQBGroupByItems::RebuildFromFields() {
     const TQBSelectParser* parser = Parser();
     if (!parser)
         return;
-    const TQBSQLScanner& scanner = parser->Scanner();
     std::vector<const TQBFieldDef*> plain;
     bool anyAggregate = false;
     for (const TQBFieldDef* field : parser->Tables().FieldsInOrder()) {
@@ -124,34 +154,20 @@ void TQBGroupByItems::RebuildFromFields() {
     if (!anyAggregate || plain.empty())
         return;
     std::vector<std::string> entries;
-    auto addEntry = [&](std::string entry) {
-        for (const std::string& existing : entries)
-            if (SameText(existing, entry))
-                return;
-        entries.push_back(std::move(entry));
-    };
-    for (const TQBFieldDef* field : plain) {
-        switch (field->Kind()) {
-        case qekField: {
-            if (field->Text() == "*" || parser->IsAggregate(field->Text()))
-                break;
-            const TQBTableDef* table = field->OwningTable();
-            const std::string alias = table ? table->Alias() : std::string();
-            addEntry(alias.empty()
-                         ? scanner.QuoteName(field->Text())
-                         : scanner.QuoteName(alias) + "." + scanner.QuoteName(field->Text()));
-            break;
-        }
-        case qekFunction:
-        case qekExpression:
-            // A computed column must be grouped by its expression for the statement to run.
-            addEntry(field->TQBFunctionDef::GetSQL());
-            break;
-        default:
-            // Literals, parameters and "*" need no grouping.
-            break;
-        }
-    }
+    for (const TQBFieldDef* field : plain)
+        AddEntry(entries, GroupingEntry(*parser, *field));
+    if (entries == FItems)
+        return;
+    FItems = std::move(entries);
+    Changed();
+}
+
+void TQBGroupByItems::AddField(const TQBFieldDef& field) {
+    const TQBSelectParser* parser = Parser();
+    if (!parser)
+        return;
+    std::vector<std::string> entries = FItems;
+    AddEntry(entries, GroupingEntry(*parser, field));
     if (entries == FItems)
         return;
     FItems = std::move(entries);

@@ -9,6 +9,7 @@
 
 namespace orv::qb {
 
+class TQBFieldDef;
 class TQBSelectParser;
 
 // A list of expression texts bound to a parser.
@@ -48,6 +49,9 @@ public:
     void Assign(const TQBGroupByItems& source);
     // Rebuilds the entries from the output fields when aggregates and plain fields are mixed.
     void RebuildFromFields();
+    // Adds the entry that groups by a plain output field, unless the list holds it already
+    // or the field needs none (a literal, a parameter, "*").
+    void AddField(const TQBFieldDef& field);
 };
 
 enum TQBSortDirection : std::uint8_t { qsdAscending = 0, qsdDescending = 1 };

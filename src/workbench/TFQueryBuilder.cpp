@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -402,6 +403,16 @@ void TFQueryBuilder::FillDatabaseList() {
     }
     cxComboBoxDBList->setCurrentIndex(0);
     ScheduleUpdate();
+}
+
+void TFQueryBuilder::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        if (FExecuting)
+            CancelQuery();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFQueryBuilder::reject() {

@@ -118,6 +118,9 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Escape closes nothing here: closing ends the connection, so it goes through the close
+    // button and its question only. While a query runs, Escape stops it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void CreateActions();

@@ -14,6 +14,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QTabWidget>
+#include <stdexcept>
 
 namespace orv::workbench {
 
@@ -129,10 +130,17 @@ void TFQueryBuilder::OpenRepositoryQuery() {
 void TFQueryBuilder::SaveRepositoryQuery() {
     config::TConfigCursor& queries = FData.pFIBQueries();
     TSqlEditor* editor = FCurrentEditor;
-    // As Save Query does: what is stored from the Builder page is the query built there, not
-    // an editor text that may be empty or older.
-    if (PageActive(cxTabBuilder))
-        editor->SetUtf8Text(QueryBuilder->GetSQL());
+    // From the Builder page the query built there is stored, but never out of sight: it goes
+    // into the editor first, and the SQL page shows it. An empty builder replaces nothing.
+    if (PageActive(cxTabBuilder)) {
+        const std::string built = QueryBuilder->GetSQL();
+        if (!IsBlank(built) && built != editor->Utf8Text()) {
+            editor->SetUtf8Text(built);
+            ShowPage(cxTabSQL);
+        }
+    }
+    if (IsBlank(editor->Utf8Text()))
+        throw std::runtime_error(tr("An empty query is not saved.").toStdString());
     if (LocateQuery(editor->QueryId())) {
         queries.Edit();
     } else {

@@ -59,6 +59,7 @@ inline const std::vector<std::string>& RoundTripStatements() {
         "SELECT SUBSTRING(c.name FROM 1 FOR 2) AS initials, COUNT(*) FROM customer c GROUP BY "
         "SUBSTRING(c.name FROM 1 FOR 2)",
         "SELECT s.id, s.segment FROM v_segment s WHERE s.segment STARTING WITH 'L'",
+        "SELECT c.id, c.city FROM customer c WHERE c.city <> '' AND c.\"Mixed Case\" <> ''",
     };
     return statements;
 }

@@ -302,6 +302,17 @@ TEST(Generation, AggregateAroundABlankSideIsIncomplete) {
     EXPECT_EQ(criterion.GetSQL(), "SUM(T.X) = 5");
 }
 
+// Only a slot the user left blank is incomplete; the literal '' is a value like any other,
+// alone, in a list or as a bound.
+TEST(Generation, EmptyStringLiteralsAreValues) {
+    TQBSelectParser parser;
+    parser.ParseSQL("SELECT T.A FROM T WHERE T.B = '' AND T.C IN ('', 'x') AND T.D BETWEEN '' "
+                    "AND 'z' AND UPPER('') = T.E");
+    EXPECT_EQ(test::WithNewlines(parser.Where().GetSQL()),
+              "WHERE\n  (T.B = '') AND \n  (T.C IN ('','x')) AND \n  (T.D BETWEEN '' AND 'z') "
+              "AND \n  (UPPER('') = T.E)\n");
+}
+
 TEST(Generation, OnlyCrLfLineBreaks) {
     TQBIBSelectParser parser;
     parser.ParseSQL("select a.x, count(*)\nfrom a\njoin b on a.id = b.id\nwhere a.y = 'p\nq'\n"

@@ -490,6 +490,53 @@ private Q_SLOTS:
         QVERIFY(queries.AsString("SQL_TEXT").find("COUNTRY") != std::string::npos);
     }
 
+    // Ctrl+S on the Builder page: the builder's text reaches the editor first, where the user
+    // sees it, and an empty builder or editor never replaces a saved query.
+    void savingFromTheBuilderPageKeepsTheSavedQuery() {
+        const std::int64_t id = AddQuery("Countries", "SELECT * FROM COUNTRY");
+        Window->show();
+        Window->OpenRepositoryQuery();
+        TSqlEditor* tab = Window->CurrentEditor();
+        auto save = [this](QWidget* focus) {
+            Activate();
+            QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+        };
+        TModalAnswerer answerer;
+        Window->cxPageControl->setCurrentWidget(Window->cxTabBuilder);
+        save(&Window->QueryBuilder->Canvas());
+        QCOMPARE(QueryText(id), std::string("SELECT * FROM COUNTRY"));
+        QCOMPARE(tab->text(), QString("SELECT * FROM COUNTRY"));
+
+        using enum orv::memtable::TmtbFieldType;
+        Window->QueryBuilder->AddTable("COUNTRY", "",
+                                       {{"COUNTRY", ftString}, {"CURRENCY", ftString}});
+        save(&Window->QueryBuilder->Canvas());
+        QCOMPARE(Window->cxPageControl->currentWidget(), Window->cxTabSQL);
+        QCOMPARE(tab->Utf8Text(), Window->QueryBuilder->GetSQL());
+        QCOMPARE(QueryText(id), tab->Utf8Text());
+        QVERIFY(answerer.Texts.isEmpty());
+
+        tab->clear();
+        save(tab);
+        QTRY_COMPARE(answerer.Texts, QStringList{"An empty query is not saved."});
+        QCOMPARE(QueryText(id), Window->QueryBuilder->GetSQL());
+    }
+
+    void escapeClosesNothing() {
+        ConnectEmployee();
+        Window->cxPageControl->setCurrentWidget(Window->cxTabBuilder);
+        using enum orv::memtable::TmtbFieldType;
+        Window->QueryBuilder->AddTable("COUNTRY", "", {{"COUNTRY", ftString}});
+        TModalAnswerer answerer;
+        Activate();
+        QTest::keyClick(&Window->QueryBuilder->Canvas(), Qt::Key_Escape);
+        QTest::keyClick(Window.get(), Qt::Key_Escape);
+        QVERIFY(Window->isVisible());
+        QVERIFY(Window->Connected());
+        QCOMPARE(Window->QueryBuilder->TableCount(), 1);
+        QVERIFY(answerer.Texts.isEmpty());
+    }
+
     void closingATabAsksAboutChanges_data() {
         QTest::addColumn<QString>("edited");
         QTest::addColumn<int>("answer");

@@ -131,7 +131,15 @@ TQBSelectGrid& TCustomQueryBuilder::SelectGrid() const {
 // --- SQL ----------------------------------------------------------------------------------------
 
 std::string TCustomQueryBuilder::GetSQL() {
+    CommitEditors();
     return FParser->GetSQL();
+}
+
+void TCustomQueryBuilder::CommitEditors() {
+    for (TQBCriterionPanel* panel : {FWherePanel, FHavingPanel})
+        panel->CloseEditors();
+    FSelectPanel->Grid().CommitEditor();
+    FCanvas->CommitAliasEditor();
 }
 
 void TCustomQueryBuilder::BeginUpdate() {
@@ -521,6 +529,8 @@ void TCustomQueryBuilder::GridFieldEntered(const std::string& source, const std:
     }
     if (field->Alias().empty())
         field->SetAlias(text);
+    if (aggregate.empty())
+        KeepGrouped(*field);
     TQBSelectGrid& grid = FSelectPanel->Grid();
     const int gridRow = grid.currentRow();
     // A new field goes where its row is, not to the end of the output list.
@@ -543,11 +553,24 @@ void TCustomQueryBuilder::GridFieldRemoved(const std::string& source, const std:
         field = (*it)->Fields().FindByAlias(outputName);
     if (!field)
         return;
+    TQBGroupByItems& groupBy = FParser->GroupBy();
+    // The grouping as the SQL has it while the aggregate still stands beside plain fields.
+    if (!aggregate.empty())
+        groupBy.RebuildFromFields();
     static_cast<TQBFieldDefs*>(field->Collection())->Remove(field);
-    // The grouping was made for the aggregates; without them it would make the query
-    // invalid (plain fields outside GROUP BY) or change what it returns.
-    if (!aggregate.empty() && !HasAggregates())
-        FParser->GroupBy().Clear();
+    if (aggregate.empty() || HasAggregates())
+        return;
+    // The grouping was made for the aggregates; without them it would change what the query
+    // returns. Grouping criteria still need it, though: without GROUP BY they would be left
+    // out of the SQL while their tab still shows them.
+    if (FParser->Having().Count() == 0)
+        groupBy.Clear();
+}
+
+void TCustomQueryBuilder::KeepGrouped(const TQBFieldDef& field) {
+    // With aggregates in the output the generator writes the grouping itself.
+    if (FParser->GroupBy().Count() > 0 && FParser->Having().Count() > 0 && !HasAggregates())
+        FParser->GroupBy().AddField(field);
 }
 
 bool TCustomQueryBuilder::HasAggregates() const {

@@ -17,6 +17,7 @@ class QSplitter;
 class QTabWidget;
 
 namespace orv::qb {
+class TQBFieldDef;
 class TQBOperators;
 class TQBSelectParser;
 struct TQBScriptFormat;
@@ -44,7 +45,11 @@ public:
     ~TCustomQueryBuilder() override;
 
     // --- SQL ----------------------------------------------------------------------------
+    // The statement of the model, after what is typed in an open in-place editor (a
+    // condition, a grid cell, an alias) has gone into it.
     virtual std::string GetSQL();
+    // Commits and closes every open in-place editor.
+    void CommitEditors();
     // Parses text into the model and rebuilds canvas and panels. Parse errors go to
     // OnParserError (the model keeps what was read); an error raised instead leaves model,
     // canvas and panels empty.
@@ -180,6 +185,9 @@ private:
     };
     TQBSourceParts SplitSource(const std::string& source) const;
     bool HasAggregates() const;
+    // A plain field that joins a query grouped for its grouping criteria alone (no aggregate
+    // left in the output) joins the grouping too, so that the statement stays valid.
+    void KeepGrouped(const TQBFieldDef& field);
     // Sets a row's check mark without telling the model.
     void SetRowCheckedQuietly(const TQBSourceParts& parts, bool checked);
 

@@ -14,8 +14,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
+#include <string_view>
 
 namespace orv::qb::ui {
 
@@ -97,6 +99,15 @@ std::string QualifiedFieldText(const TQBFunctionDef& field) {
     const TQBTableDef* table = field.OwningTable();
     const std::string reference = table ? table->Reference() : std::string();
     return Trim(reference).empty() ? field.Text() : reference + "." + field.Text();
+}
+
+// Whether name is base followed by digits only; with minDigits 0, base alone counts too.
+bool IsNumberedName(std::string_view name, std::string_view base, size_t minDigits) {
+    if (base.empty() || !name.starts_with(base) || name.size() < base.size() + minDigits)
+        return false;
+    const std::string_view digits = name.substr(base.size());
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)) != 0; });
 }
 
 } // namespace
@@ -259,12 +270,36 @@ void TQBSelectGrid::CommitCell(int row, int column, const QString& text) {
     if (!oldSource.empty() && OnFieldRemoved)
         OnFieldRemoved(oldSource, oldAggregate, name, lastUse);
     SetCell(row, column, after);
+    // A name that came with the old source goes with it: the new field brings its own.
+    std::string newName = name;
+    if (column == sgcSource && !oldSource.empty() && NameFollowsSource(name, oldSource)) {
+        newName.clear();
+        SetCell(row, sgcName, newName);
+    }
     if (row == NewRow() && column == sgcSource && !after.empty())
         AppendNewRow();
     setCurrentCell(row, column);
     const std::string source = Cell(row, sgcSource);
     if (!source.empty() && OnFieldAdded)
-        OnFieldAdded(source, Cell(row, sgcAggregate), name, true);
+        OnFieldAdded(source, Cell(row, sgcAggregate), newName, true);
+}
+
+bool TQBSelectGrid::NameFollowsSource(const std::string& name, const std::string& source) const {
+    // Computed fields are named FIELD_1, FIELD_2...; fields after themselves, numbered when
+    // another output field had the name first (NAME1).
+    if (IsNumberedName(name, "FIELD_", 1))
+        return true;
+    const char quote = FParser ? FParser->Scanner().IdentQuoteChar() : '"';
+    return IsNumberedName(name, Unquote(ExtractName(source, quote, quote), quote, quote), 0);
+}
+
+void TQBSelectGrid::CommitEditor() {
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 void TQBSelectGrid::DeleteRow(int row) {

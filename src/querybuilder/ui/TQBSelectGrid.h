@@ -55,8 +55,14 @@ public:
     // in any table.
     TQBFieldDef* FieldOfRow(int row) const;
 
-    // Stores an edited cell and raises the events the edit means.
+    // Stores an edited cell and raises the events the edit means. A new source also brings
+    // its own output name, unless the row's name is one the user gave it.
     void CommitCell(int row, int column, const QString& text);
+    // Whether name is the one the builder gives a field of source: the field's own name, or
+    // the name of a computed field.
+    bool NameFollowsSource(const std::string& name, const std::string& source) const;
+    // Commits and closes the cell editor, if one is open.
+    void CommitEditor();
     // Deletes a data row and raises OnFieldDeleted; raises "Can't delete last row!" for the
     // new row.
     void DeleteRow(int row);

@@ -442,7 +442,7 @@ void TQBTable::KeyDown(int key, Qt::KeyboardModifiers shift) {
         moveTo(0);
         break;
     default:
-        if (key >= 48 && key <= 90)
+        if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
             WorkArea().StartSearch(*this, QString(QChar(key)));
         break;
     }

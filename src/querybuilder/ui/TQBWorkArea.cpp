@@ -582,6 +582,10 @@ void TQBWorkArea::OpenAliasEditor(TQBTable& table) {
     FAliasEditor->setFocus();
 }
 
+void TQBWorkArea::CommitAliasEditor() {
+    FinishAliasEditing(true);
+}
+
 void TQBWorkArea::FinishAliasEditing(bool apply) {
     TQBTable* table = FAliasWindow;
     if (!table)

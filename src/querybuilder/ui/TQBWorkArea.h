@@ -146,6 +146,8 @@ public:
     // The rules of a new alias; raises the duplicate-alias message.
     void ApplyAlias(TQBTable& table, const QString& text);
     void OpenAliasEditor(TQBTable& table);
+    // Applies the alias typed so far in an open alias editor and closes it.
+    void CommitAliasEditor();
     void StartSearch(TQBTable& table, const QString& text);
     void RaiseEnterProcParameter(TQBTable& table, TQBListItem& item);
     void UpdateRowsScrollBar();

@@ -4,6 +4,7 @@
 #include "querybuilder/EQBParserError.h"
 #include "querybuilder/ui/TInterBaseQueryBuilder.h"
 #include "querybuilder/ui/TQBCriterionPanel.h"
+#include "querybuilder/ui/TQBCriterionRow.h"
 #include "querybuilder/ui/TQBMemoEx.h"
 #include "querybuilder/ui/TQBOrderPanel.h"
 #include "querybuilder/ui/TQBSelectGrid.h"
@@ -232,6 +233,50 @@ private Q_SLOTS:
         QVERIFY(Sql().ends_with("ORDER BY CAPTION"));
     }
 
+    void newSourceBringsItsNameUnlessTheUserGaveOne_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("field's own name") << "SELECT A.ID, A.AMOUNT FROM A"
+                                          << "A.NAME"
+                                          << "NAME||A.NAME"
+                                          << "SELECT A.NAME, A.AMOUNT FROM A";
+        QTest::newRow("computed field's name") << "SELECT A.ID * 2, A.AMOUNT FROM A"
+                                               << "A.NAME"
+                                               << "NAME||A.NAME"
+                                               << "SELECT A.NAME, A.AMOUNT FROM A";
+        QTest::newRow("to an expression") << "SELECT A.ID, A.AMOUNT FROM A"
+                                          << "A.ID+1"
+                                          << "FIELD_1||A.ID+1"
+                                          << "SELECT A.ID+1 AS FIELD_1, A.AMOUNT FROM A";
+        QTest::newRow("aggregated") << "SELECT SUM(A.ID), A.AMOUNT FROM A GROUP BY A.AMOUNT"
+                                    << "A.NAME"
+                                    << "FIELD_1|SUM|A.NAME"
+                                    << "SELECT SUM(A.NAME) AS FIELD_1, A.AMOUNT FROM A GROUP BY "
+                                       "A.AMOUNT";
+        QTest::newRow("user's alias") << "SELECT A.ID AS KEY_NO, A.AMOUNT FROM A"
+                                      << "A.NAME"
+                                      << "KEY_NO||A.NAME"
+                                      << "SELECT A.NAME AS KEY_NO, A.AMOUNT FROM A";
+        QTest::newRow("user's alias of an expression")
+            << "SELECT A.ID + 1 AS NEXT_ID, A.AMOUNT FROM A"
+            << "A.NAME"
+            << "NEXT_ID||A.NAME"
+            << "SELECT A.NAME AS NEXT_ID, A.AMOUNT FROM A";
+    }
+    void newSourceBringsItsNameUnlessTheUserGaveOne() {
+        QFETCH(QString, sql);
+        QFETCH(QString, source);
+        QFETCH(QString, row);
+        QFETCH(QString, expected);
+        Load(sql.toStdString());
+        ShowTab("Selection");
+        EditCell(0, TQBSelectGrid::sgcSource, source);
+        QCOMPARE(GridRows().first(), row);
+        QCOMPARE(QSql(), expected);
+    }
+
     void deletingRowsAsksFirst_data() {
         QTest::addColumn<bool>("viaMenu");
         QTest::newRow("ctrl+delete") << false;
@@ -276,6 +321,60 @@ private Q_SLOTS:
         // The other row still shows the field, so its check mark stays.
         QVERIFY(Builder().Canvas().WindowByKey("A")->FindItem("ID")->Checked);
         QCOMPARE(QSql(), QString("SELECT A.ID FROM A"));
+    }
+
+    // Without aggregates the grouping goes, unless grouping criteria still need it; then a
+    // plain field that takes an aggregate's place is grouped by too.
+    void lastAggregateGoneKeepsTheGroupingCriteria_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no criteria") << "SELECT A.NAME, SUM(A.AMOUNT) FROM A GROUP BY A.NAME"
+                                     << "SELECT A.NAME, A.AMOUNT AS FIELD_1 FROM A";
+        QTest::newRow("criteria") << "SELECT A.NAME, SUM(A.AMOUNT) FROM A GROUP BY A.NAME "
+                                     "HAVING SUM(A.AMOUNT) > 2"
+                                  << "SELECT A.NAME, A.AMOUNT AS FIELD_1 FROM A GROUP BY A.NAME, "
+                                     "A.AMOUNT HAVING (SUM(A.AMOUNT) > 2)";
+    }
+    void lastAggregateGoneKeepsTheGroupingCriteria() {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        Load(sql.toStdString());
+        ShowTab("Selection");
+        EditCell(1, TQBSelectGrid::sgcAggregate, "");
+        QCOMPARE(QSql(), expected);
+        ShowTab("Grouping criteria");
+        QCOMPARE(Builder().GroupCriteriaPanel().VisibleRows().size(),
+                 size_t(expected.contains("HAVING") ? 2 : 1));
+    }
+
+    // Execute, export and save take the SQL while the user may still be typing in a cell.
+    void openEditorsCountInTheSql() {
+        Load("SELECT A.ID FROM A WHERE A.ID > 1");
+        TQBCriterionPanel& panel = Builder().CriteriaPanel();
+        const TQBCriterionRow& condition = *panel.VisibleRows()[1];
+        QTest::mouseClick(panel.viewport(), Qt::LeftButton, {},
+                          panel.ControlRect(condition.Controls.at(qciFirstValue)).center());
+        QTRY_VERIFY(panel.Editor()->isVisible());
+        QTest::keyClicks(panel.Editor(), "5");
+        QCOMPARE(QSql(), QString("SELECT A.ID FROM A WHERE (A.ID > 5)"));
+        QVERIFY(!panel.Editor()->isVisible());
+
+        ShowTab("Selection");
+        auto typeWithoutEnter = [this](int row, int column, const QString& text) {
+            QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, CellPoint(row, column));
+            QTest::mouseDClick(Grid().viewport(), Qt::LeftButton, {}, CellPoint(row, column));
+            QWidget* editor = QApplication::focusWidget();
+            if (auto* combo = qobject_cast<QComboBox*>(editor))
+                editor = combo->lineEdit();
+            QVERIFY(qobject_cast<QLineEdit*>(editor));
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, text);
+        };
+        typeWithoutEnter(0, TQBSelectGrid::sgcName, "KEY_NO");
+        QCOMPARE(QSql(), QString("SELECT A.ID AS KEY_NO FROM A WHERE (A.ID > 5)"));
+        typeWithoutEnter(Grid().NewRow(), TQBSelectGrid::sgcSource, "A.NAME");
+        QCOMPARE(QSql(), QString("SELECT A.ID AS KEY_NO, A.NAME FROM A WHERE (A.ID > 5)"));
+        QCOMPARE(GridRows(), QStringList({"KEY_NO||A.ID", "NAME||A.NAME"}));
     }
 
     void uniqueRecordsFollowsTheBox() {

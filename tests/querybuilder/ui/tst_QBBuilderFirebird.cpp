@@ -71,6 +71,19 @@ private:
         return result;
     }
 
+    // The rows of a statement; one that the server refuses gives its message and the
+    // statement instead, so that a comparison shows why.
+    QStringList RowTexts(const std::string& sql) {
+        QStringList texts;
+        try {
+            for (const std::string& row : Rows(sql))
+                texts << QString::fromStdString(row);
+        } catch (const std::exception& error) {
+            texts << QString::fromStdString(std::string(error.what()) + "\n" + sql);
+        }
+        return texts;
+    }
+
     std::vector<std::string> Strings(const std::string& sql, const std::string& name) {
         fb::TFbTransaction transaction(*FAttachment);
         fb::TFbStatement statement(transaction, sql);
@@ -200,27 +213,31 @@ private Q_SLOTS:
         sorted.setCurrentItem(sorted.topLevelItem(0));
         builder->OrderPanel().ToggleOrder();
         const std::string generated = builder->GetSQL();
-        std::vector<std::string> actual;
-        try {
-            actual = Rows(generated);
-        } catch (const std::exception& error) {
-            QFAIL(qPrintable(QString::fromStdString(std::string(error.what()) + "\n" + generated)));
-        }
-        QCOMPARE(actual,
-                 Rows("SELECT c.city, SUM(o.amount), COUNT(o.id) FROM customer c JOIN orders o "
-                      "ON c.id = o.customer_id GROUP BY c.city"));
+        QCOMPARE(RowTexts(generated),
+                 RowTexts("SELECT c.city, SUM(o.amount), COUNT(o.id) FROM customer c JOIN orders "
+                          "o ON c.id = o.customer_id GROUP BY c.city"));
         QVERIFY2(OneLineTail(generated) == "ORDER BY C.CITY DESC", generated.c_str());
         // Without aggregates again, the grouping made for them goes too.
         grid.CommitCell(1, TQBSelectGrid::sgcAggregate, "");
         grid.CommitCell(2, TQBSelectGrid::sgcAggregate, "");
-        const std::string plain = builder->GetSQL();
-        try {
-            actual = Rows(plain);
-        } catch (const std::exception& error) {
-            QFAIL(qPrintable(QString::fromStdString(std::string(error.what()) + "\n" + plain)));
-        }
-        QCOMPARE(actual, Rows("SELECT c.city, o.amount, o.id FROM customer c JOIN orders o ON "
-                              "c.id = o.customer_id"));
+        QCOMPARE(RowTexts(builder->GetSQL()),
+                 RowTexts("SELECT c.city, o.amount, o.id FROM customer c JOIN orders o ON "
+                          "c.id = o.customer_id"));
+    }
+
+    // Deleting the last aggregate keeps the grouping its grouping criteria need: the cities
+    // with more than one order, not a row per order.
+    void groupingCriteriaOutliveTheLastAggregate() {
+        auto builder = NewBuilder();
+        const std::string join = " FROM customer c JOIN orders o ON c.id = o.customer_id ";
+        builder->SetSQL("SELECT c.city, COUNT(o.id)" + join +
+                        "GROUP BY c.city HAVING COUNT(o.id) > 1");
+        builder->PageCtrl().setCurrentIndex(1);
+        builder->SelectGrid().DeleteRow(1);
+        const QStringList expected =
+            RowTexts("SELECT c.city" + join + "GROUP BY c.city HAVING COUNT(o.id) > 1");
+        QCOMPARE(expected, QStringList{"Paris|"});
+        QCOMPARE(RowTexts(builder->GetSQL()), expected);
     }
 };
 

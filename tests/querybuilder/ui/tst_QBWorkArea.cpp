@@ -358,6 +358,15 @@ void TstQBWorkArea::typeToSearch() {
     QCOMPARE(n.FocusedIndex(), 2); // Customer: letter case does not matter
     QTest::keyClick(box, Qt::Key_Return);
     QVERIFY(!box->isVisible());
+    // Only letters and digits start a search, not the signs numbered between them.
+    for (const char sign : {':', ';', '<', '=', '>', '?', '@'}) {
+        QTest::keyClick(&f.Canvas(), sign);
+        QVERIFY2(!box->isVisible(), qPrintable(QString("started by ") + sign));
+    }
+    QCOMPARE(n.FocusedIndex(), 2);
+    QTest::keyClick(&f.Canvas(), Qt::Key_7);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->text(), QString("7"));
 }
 
 void TstQBWorkArea::aliasEditing_data() {
