@@ -59,8 +59,8 @@ public:
     // it had (and, when it had been changed just before, the same content), and the load the
     // same settings. Made only for loads that replace the table (definitions read) from
     // files of at least CacheMinBytes; the least recently used go when the folder holds
-    // more than CacheMaxBytes. A table read from a copy reads its columns in place from the
-    // mapped copy until it changes them.
+    // more than CacheMaxBytes, except the one just made. A table read from a copy reads its columns
+    // in place from the mapped copy until it changes them.
     std::string CacheFolder = DefaultCacheFolder();
     uint64_t CacheMinBytes = uint64_t(16) << 20;
     uint64_t CacheMaxBytes = uint64_t(4) << 30;
