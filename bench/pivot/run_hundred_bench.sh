@@ -3,8 +3,8 @@
 # fresh processes, first parsing the file (and making its cache), then from the cache. Each
 # opening computes Customer by Year first, then re-lays the open table out as Region >
 # Country by Year and as the ten largest products of each region. Prints the bench's own
-# figures (load, each pivot, peak while opening) and the whole process's time and peak
-# memory, each with the load average. The files are removed at the end.
+# figures (load, each pivot, peak while opening) and the whole process's time, processor
+# time and peak memory, each with the load average. The files are removed at the end.
 #   bench/pivot/run_hundred_bench.sh BUILD_DIR [ROWS]
 # Files go to $ORV_BENCH_DIR (default /tmp/orvalon-hundred-bench): the cube file of 100 M
 # rows takes some 13 GB, its cache 5 GB.
@@ -18,10 +18,12 @@ mkdir -p "$dir"
 export XDG_CACHE_HOME="$dir/cache"
 trap 'rm -rf "$dir"' EXIT
 loadavg() { cut -d' ' -f1-3 /proc/loadavg; }
-# Runs a command; prints its output, then its whole process's time and peak memory.
+# Runs a command; prints its output, then its whole process's time, processor time (user and
+# system: what the run costs whatever else the machine is doing) and peak memory.
 measure() {
-    /usr/bin/time -f "%e %M" -o "$dir/time.txt" "$@" | sed 's/^/    /'
-    awk '{ printf "    process: %.1f s, peak %.0f MB\n", $1, $2 / 1024 }' "$dir/time.txt"
+    /usr/bin/time -f "%e %M %U %S" -o "$dir/time.txt" "$@" | sed 's/^/    /'
+    awk '{ printf "    process: %.1f s, processor %.1f s, peak %.0f MB\n", $1, $3 + $4, $2 / 1024 }' \
+        "$dir/time.txt"
 }
 echo "machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo)"
 echo "writing $rows rows, load average $(loadavg):"
