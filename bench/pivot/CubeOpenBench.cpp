@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace orv::pivot;
@@ -61,6 +62,16 @@ std::size_t TableBytes(orv::memtable::TnbmtMemTable& table) {
     return bytes;
 }
 
+// Processor time (user and system, all threads) this process used so far.
+double ProcessorSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double LoadAverage() {
     std::ifstream in("/proc/loadavg");
     double load = 0;
@@ -85,8 +96,10 @@ int Open(const std::string& file, std::vector<int> tasks) {
     orv::memtable::TnbmtMemTable table("mtbMemTableMain");
     orv::memtable::TnbmtMemTableCSVStreamFormat format;
     auto start = Clock::now();
+    const double processorBefore = ProcessorSeconds();
     table.LoadThroughFormat(file, &format);
     const double load = Seconds(start);
+    const double loadProcessor = ProcessorSeconds() - processorBefore;
     const std::size_t peak = StatusBytes("VmHWM:");
     const std::size_t tableBytes = TableBytes(table);
 
@@ -98,21 +111,23 @@ int Open(const std::string& file, std::vector<int> tasks) {
     for (const int task : tasks) {
         const TPivotDefinition d = orv::bench::SyntheticPivotTask(source, task);
         const auto step = Clock::now();
+        const double processor = ProcessorSeconds();
         const auto result = engine.Compute(d);
         char text[64];
-        std::snprintf(text, sizeof text, "%s%d:%.3f", pivots.empty() ? "" : " ", task,
-                      Seconds(step));
+        std::snprintf(text, sizeof text, "%s%d:%.3f/%.3f", pivots.empty() ? "" : " ", task,
+                      Seconds(step), ProcessorSeconds() - processor);
         pivots += text;
         if (task == 1)
             first = result->Value(0, 0, 0).value_or(0);
     }
     const double total = load + Seconds(start);
 
-    std::printf("orvalon open  rows=%d from %s load=%.3f s pivots (task:s) %s total=%.3f s "
+    std::printf("orvalon open  rows=%d from %s load=%.3f s (processor %.3f s) pivots "
+                "(task:wall/processor s) %s total=%.3f s "
                 "table=%.1f MB peak while opening=%.1f MB (%.2f x table, %.1f MB before) "
                 "peak=%.1f MB first=%.2f load average %.2f\n",
-                table.RecordCount(), ReadFromCache() ? "cache" : "file", load, pivots.c_str(),
-                total, double(tableBytes) / 1e6, double(peak) / 1e6,
+                table.RecordCount(), ReadFromCache() ? "cache" : "file", load, loadProcessor,
+                pivots.c_str(), total, double(tableBytes) / 1e6, double(peak) / 1e6,
                 double(peak - before) / double(tableBytes), double(before) / 1e6,
                 double(StatusBytes("VmHWM:")) / 1e6, first, LoadAverage());
     return 0;
