@@ -3,9 +3,11 @@
 // benchmark are computed once each. duckdb/open.mjs times DuckDB opening its own database
 // file of the same rows and running the same queries (run_open_bench.sh runs both).
 //
-//   orv_cube_open_bench save ROWS FILE    write the synthetic cube (not timed)
-//   orv_cube_open_bench open FILE [TASK]  time load, each pivot (or only pivot TASK, 1 to 3),
-//                                         peak memory
+//   orv_cube_open_bench save ROWS FILE       write the synthetic cube (not timed)
+//   orv_cube_open_bench open FILE [TASK...]  time load, each pivot (or only the pivots TASK,
+//                                            1 to 3, in the order given: the first one on
+//                                            the table as loaded, the others re-layouts of
+//                                            the open table), peak memory
 //
 // Each run is its own process, so that the peak memory belongs to this opening alone.
 #include "PivotTasks.h"
@@ -20,6 +22,8 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
+#include <vector>
 
 using namespace orv::pivot;
 
@@ -58,6 +62,16 @@ std::size_t TableBytes(orv::memtable::TnbmtMemTable& table) {
     return bytes;
 }
 
+// Processor time (user and system, all threads) this process used so far.
+double ProcessorSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double LoadAverage() {
     std::ifstream in("/proc/loadavg");
     double load = 0;
@@ -65,40 +79,57 @@ double LoadAverage() {
     return load;
 }
 
-int Open(const std::string& file, int onlyTask) {
+// Whether the table was read from the mapped cache copy rather than parsed from the file.
+bool ReadFromCache() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.ends_with(".ovcache"))
+            return true;
+    return false;
+}
+
+int Open(const std::string& file, std::vector<int> tasks) {
+    if (tasks.empty() || tasks == std::vector<int>{0})
+        tasks = {1, 2, 3};
     const std::size_t before = StatusBytes("VmRSS:");
     orv::memtable::TnbmtMemTable table("mtbMemTableMain");
     orv::memtable::TnbmtMemTableCSVStreamFormat format;
     auto start = Clock::now();
+    const double processorBefore = ProcessorSeconds();
     table.LoadThroughFormat(file, &format);
     const double load = Seconds(start);
+    const double loadProcessor = ProcessorSeconds() - processorBefore;
     const std::size_t peak = StatusBytes("VmHWM:");
     const std::size_t tableBytes = TableBytes(table);
 
     start = Clock::now();
     const TPivotSource source = MakePivotSource(table);
     TPivotEngine engine(source, TPivotNumberSymbols{});
-    double pivots[3] = {0, 0, 0};
+    std::string pivots;
     double first = 0;
-    for (int task = 1; task <= 3; ++task) {
-        if (onlyTask != 0 && task != onlyTask)
-            continue;
+    for (const int task : tasks) {
         const TPivotDefinition d = orv::bench::SyntheticPivotTask(source, task);
         const auto step = Clock::now();
+        const double processor = ProcessorSeconds();
         const auto result = engine.Compute(d);
-        pivots[task - 1] = Seconds(step);
+        char text[64];
+        std::snprintf(text, sizeof text, "%s%d:%.3f/%.3f", pivots.empty() ? "" : " ", task,
+                      Seconds(step), ProcessorSeconds() - processor);
+        pivots += text;
         if (task == 1)
             first = result->Value(0, 0, 0).value_or(0);
     }
     const double total = load + Seconds(start);
 
-    std::printf("orvalon open  rows=%d load=%.3f s pivots=%.3f+%.3f+%.3f s total=%.3f s "
+    std::printf("orvalon open  rows=%d from %s load=%.3f s (processor %.3f s) pivots "
+                "(task:wall/processor s) %s total=%.3f s "
                 "table=%.1f MB peak while opening=%.1f MB (%.2f x table, %.1f MB before) "
-                "first=%.2f load average %.2f\n",
-                table.RecordCount(), load, pivots[0], pivots[1], pivots[2], total,
-                double(tableBytes) / 1e6, double(peak) / 1e6,
-                double(peak - before) / double(tableBytes), double(before) / 1e6, first,
-                LoadAverage());
+                "peak=%.1f MB first=%.2f load average %.2f\n",
+                table.RecordCount(), ReadFromCache() ? "cache" : "file", load, loadProcessor,
+                pivots.c_str(), total, double(tableBytes) / 1e6, double(peak) / 1e6,
+                double(peak - before) / double(tableBytes), double(before) / 1e6,
+                double(StatusBytes("VmHWM:")) / 1e6, first, LoadAverage());
     return 0;
 }
 
@@ -112,12 +143,16 @@ int main(int argc, char** argv) {
             orv::bench::WriteSyntheticCube(argv[3], std::stoul(argv[2]));
             return 0;
         }
-        if (mode == "open" && (argc == 3 || argc == 4))
-            return Open(argv[2], argc == 4 ? std::stoi(argv[3]) : 0);
+        if (mode == "open" && argc >= 3) {
+            std::vector<int> tasks;
+            for (int i = 3; i < argc; ++i)
+                tasks.push_back(std::stoi(argv[i]));
+            return Open(argv[2], tasks);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: orv_cube_open_bench save ROWS FILE | open FILE [TASK]\n");
+    std::fprintf(stderr, "usage: orv_cube_open_bench save ROWS FILE | open FILE [TASK...]\n");
     return 2;
 }

@@ -4,6 +4,7 @@
 #include "memtable/TmtbValueText.h"
 #include "memtable/TnbmtMemTableCSVStreamFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -70,59 +71,94 @@ void DefineSyntheticCube(TnbmtMemTable& table) {
     table.AddFieldDef("QueryName", ftString, 50);
 }
 
+namespace {
+
+// The synthetic rows in order, handed out in batches: the same seed gives the same rows
+// however they are cut.
+class TSyntheticRows {
+public:
+    explicit TSyntheticRows(uint64_t seed)
+        : m_countries(Numbered("Country", kCountries, 2)),
+          m_products(Numbered("Product", kProducts, 4)),
+          m_customers(Numbered("Customer", kCustomers, 6)), m_random(seed), m_priceCents(kProducts),
+          m_firstDay(valuetext::DaysFromCivil(kFirstYear, 1, 1)),
+          m_dayCount(valuetext::DaysFromCivil(kFirstYear + kYears, 1, 1) - m_firstDay) {
+        for (int& p : m_priceCents)
+            p = 100 + m_random.Below(49901);
+    }
+
+    // Appends the next `rows` rows to the open table.
+    void Append(TnbmtMemTable& table, size_t rows) {
+        TmtbBulkAppend append(table);
+        append.Reserve(rows);
+        // Codes of the larger value lists up front, so that rows append codes only.
+        const auto codesOf = [&](int field, const std::vector<std::string>& texts) {
+            std::vector<uint32_t> codes;
+            for (const auto& text : texts)
+                codes.push_back(append.TextCode(field, text));
+            return codes;
+        };
+        const auto countryCodes = codesOf(1, m_countries);
+        const auto productCodes = codesOf(2, m_products);
+        const auto customerCodes = codesOf(3, m_customers);
+        for (size_t r = 0; r < rows; ++r) {
+            const int country = m_random.Below(kCountries);
+            const int product = m_random.Below(kProducts);
+            const int32_t day = m_firstDay + m_random.Below(m_dayCount);
+            const int quantity = 1 + m_random.Below(100);
+            int year, month, dayOfMonth;
+            valuetext::CivilFromDays(day, year, month, dayOfMonth);
+            append.Text(kRegions[size_t(country) % kRegions.size()]);
+            append.Code(countryCodes[size_t(country)]);
+            append.Code(productCodes[size_t(product)]);
+            append.Code(customerCodes[size_t(m_random.Below(kCustomers))]);
+            append.Int(day);
+            append.Int(year);
+            append.Int(month);
+            append.Int(quantity);
+            append.Double(double(int64_t(quantity) * m_priceCents[size_t(product)]) / 100.0);
+            append.Text(kDatabases[size_t(m_random.Below(int(kDatabases.size())))]);
+            append.Text("Sales by order line");
+            append.EndRecord();
+        }
+        append.Finish();
+    }
+
+private:
+    std::vector<std::string> m_countries, m_products, m_customers;
+    TRandom m_random;
+    std::vector<int> m_priceCents;
+    int32_t m_firstDay;
+    int32_t m_dayCount;
+};
+
+} // namespace
+
 void FillSyntheticCube(TnbmtMemTable& table, size_t rows, uint64_t seed) {
     DefineSyntheticCube(table);
     table.Open();
-    const auto countries = Numbered("Country", kCountries, 2);
-    const auto products = Numbered("Product", kProducts, 4);
-    const auto customers = Numbered("Customer", kCustomers, 6);
-    TRandom random(seed);
-    std::vector<int> priceCents(kProducts);
-    for (int& p : priceCents)
-        p = 100 + random.Below(49901);
-    const int32_t firstDay = valuetext::DaysFromCivil(kFirstYear, 1, 1);
-    const int32_t dayCount = valuetext::DaysFromCivil(kFirstYear + kYears, 1, 1) - firstDay;
-
-    TmtbBulkAppend append(table);
-    append.Reserve(rows);
-    // Codes of the larger value lists up front, so that rows append codes only.
-    const auto codesOf = [&](int field, const std::vector<std::string>& texts) {
-        std::vector<uint32_t> codes;
-        for (const auto& text : texts)
-            codes.push_back(append.TextCode(field, text));
-        return codes;
-    };
-    const auto countryCodes = codesOf(1, countries);
-    const auto productCodes = codesOf(2, products);
-    const auto customerCodes = codesOf(3, customers);
-    for (size_t r = 0; r < rows; ++r) {
-        const int country = random.Below(kCountries);
-        const int product = random.Below(kProducts);
-        const int32_t day = firstDay + random.Below(dayCount);
-        const int quantity = 1 + random.Below(100);
-        int year, month, dayOfMonth;
-        valuetext::CivilFromDays(day, year, month, dayOfMonth);
-        append.Text(kRegions[size_t(country) % kRegions.size()]);
-        append.Code(countryCodes[size_t(country)]);
-        append.Code(productCodes[size_t(product)]);
-        append.Code(customerCodes[size_t(random.Below(kCustomers))]);
-        append.Int(day);
-        append.Int(year);
-        append.Int(month);
-        append.Int(quantity);
-        append.Double(double(int64_t(quantity) * priceCents[size_t(product)]) / 100.0);
-        append.Text(kDatabases[size_t(random.Below(int(kDatabases.size())))]);
-        append.Text("Sales by order line");
-        append.EndRecord();
-    }
-    append.Finish();
+    TSyntheticRows(seed).Append(table, rows);
 }
 
-void WriteSyntheticCube(const std::string& fileName, size_t rows, uint64_t seed) {
+void WriteSyntheticCube(const std::string& fileName, size_t rows, uint64_t seed,
+                        size_t rowsPerBatch) {
     TnbmtMemTable table("mtbMemTableMain");
-    FillSyntheticCube(table, rows, seed);
+    DefineSyntheticCube(table);
+    table.Open();
+    TSyntheticRows source(seed);
+    size_t left = rows;
+    const auto nextBatch = [&] {
+        if (left == 0)
+            return false;
+        const size_t batch = std::min(left, std::max<size_t>(rowsPerBatch, 1));
+        table.RemoveAllRecords();
+        source.Append(table, batch);
+        left -= batch;
+        return true;
+    };
+    nextBatch();
     TnbmtMemTableCSVStreamFormat format;
-    table.SaveThroughFormat(fileName, &format);
+    format.SaveInBatches(table, fileName, nextBatch);
 }
 
 size_t RawColumnBytes(size_t rows) {

@@ -184,7 +184,7 @@ std::string CsvCacheFileName(const std::string& folder, const std::string& cubeF
     return folder + "/" + name;
 }
 
-void TrimCsvCacheFolder(const std::string& folder, uint64_t maxBytes) {
+void TrimCsvCacheFolder(const std::string& folder, uint64_t maxBytes, const std::string& keep) {
     namespace fs = std::filesystem;
     std::error_code error;
     struct TEntry {
@@ -216,6 +216,8 @@ void TrimCsvCacheFolder(const std::string& folder, uint64_t maxBytes) {
     for (const TEntry& entry : entries) {
         if (total <= maxBytes)
             break;
+        if (fs::equivalent(entry.path, keep, error))
+            continue;
         fs::remove(entry.path, error);
         total -= entry.size;
     }

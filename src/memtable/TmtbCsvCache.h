@@ -52,7 +52,9 @@ inline constexpr int64_t kCsvCacheRecentNs = 2'000'000'000;
 
 // Where the cache file of a cube file lies: one file per cube file path in the folder.
 std::string CsvCacheFileName(const std::string& folder, const std::string& cubeFile);
-// Removes the least recently used cache files until the folder holds at most maxBytes.
-void TrimCsvCacheFolder(const std::string& folder, uint64_t maxBytes);
+// Removes the least recently used cache files until the folder holds at most maxBytes,
+// never `keep` (the cache just made): a cube larger than the limit keeps its cache, or it
+// would be parsed again at every opening.
+void TrimCsvCacheFolder(const std::string& folder, uint64_t maxBytes, const std::string& keep);
 
 } // namespace orv::memtable

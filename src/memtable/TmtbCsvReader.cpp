@@ -228,7 +228,7 @@ void TnbmtMemTableCSVStreamFormat::Load(TnbmtMemTable& table, const std::string&
         stamp.checksum = source.Checksum();
     try {
         SaveCache(table, cacheFile, stamp);
-        TrimCsvCacheFolder(CacheFolder, CacheMaxBytes);
+        TrimCsvCacheFolder(CacheFolder, CacheMaxBytes, cacheFile);
     } catch (const std::exception&) {
         // A cache that cannot be written (a full disk, no cache folder) only means that the
         // next load parses the file again.

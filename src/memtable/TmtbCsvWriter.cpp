@@ -7,6 +7,7 @@
 #include "memtable/TnbmtMemTableCSVStreamFormat.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <thread>
 
@@ -167,6 +168,11 @@ int SizeWritten(const TmtbField& field) {
 } // namespace
 
 void TnbmtMemTableCSVStreamFormat::Save(TnbmtMemTable& table, const std::string& fileName) {
+    SaveInBatches(table, fileName, {});
+}
+
+void TnbmtMemTableCSVStreamFormat::SaveInBatches(TnbmtMemTable& table, const std::string& fileName,
+                                                 const std::function<bool()>& nextBatch) {
     if (SaveFlags & sfDeltas)
         throw EMemTableError(std::string(msg::kDeltasBinaryOnly));
     // Written beside the target and renamed over it when complete: a failed save leaves
@@ -177,122 +183,20 @@ void TnbmtMemTableCSVStreamFormat::Save(TnbmtMemTable& table, const std::string&
     BeginSave(table, SaveFlags & sfFiltered, wasFiltered);
     try {
         const std::vector<int> fields = SaveFields(table);
-        const char quote = CSVQuote;
-        const char delimiter = m_fieldDelimiter;
-        std::string out;
-        const auto endLine = [&out] { out += "\r\n"; };
-        if (SaveFlags & sfDef) {
-            csv::AppendQuoted(out, "@@FILE VERSION@@", quote);
-            out += delimiter;
-            csv::AppendQuoted(out, "251", quote);
-            endLine();
-            csv::AppendQuoted(out, "@@TABLEDEF START@@", quote);
-            endLine();
-            for (const int f : fields) {
-                const TmtbField& field = table.Field(f);
-                std::string line =
-                    field.FieldName() + "=" + std::string(FieldTypeName(field.DataType())) + "," +
-                    std::to_string(SizeWritten(field)) + "," +
-                    csv::Quoted(field.DisplayName(), '"') + "," + csv::Quoted(field.EditMask, '"') +
-                    "," + std::to_string(field.DisplayWidth());
-                if (field.Required)
-                    line += ",REQ";
-                if (field.ReadOnly)
-                    line += ",RO";
-                if (!field.Visible)
-                    line += ",INV";
-                line += ",";
-                line += FieldKindName((SaveFlags & sfFieldKind) ? field.FieldKind
-                                                                : TmtbFieldKind::fkData);
-                line += "," + csv::Quoted(field.DefaultExpression, '"');
-                csv::AppendQuoted(out, line, quote);
-                endLine();
-            }
-            if (SaveFlags & sfIndexDef) {
-                csv::AppendQuoted(out, "@@INDEXDEF START@@", quote);
-                endLine();
-                for (const TmtbIndexDef& def : table.IndexDefs()) {
-                    std::string line = def.name + "=" + csv::Quoted(def.fields, quote) + "," +
-                                       csv::Quoted(def.name, quote);
-                    if (def.options & ixDescending)
-                        line += ",DESC";
-                    if (def.options & ixCaseInsensitive)
-                        line += ",CASE";
-                    if (def.options & ixNonMaintained)
-                        line += ",NONMT";
-                    if (def.options & ixUnique)
-                        line += ",UNIQ";
-                    csv::AppendQuoted(out, line, quote);
-                    endLine();
-                }
-                csv::AppendQuoted(out, "@@INDEXDEF END@@", quote);
-                endLine();
-            }
-            csv::AppendQuoted(out, "@@TABLEDEF END@@", quote);
-            endLine();
-        }
-        if (!(SaveFlags & sfNoHeader)) {
-            for (size_t i = 0; i < fields.size(); ++i) {
-                if (i > 0)
-                    out += delimiter;
-                csv::AppendQuoted(out, table.Field(fields[i]).DisplayName(), quote);
-            }
-            if (CSVRecordDelimiter != '\0')
-                out += CSVRecordDelimiter;
-            endLine();
-        }
-        const auto write = [&](std::string_view text) { file.Write(text); };
-        write(out);
-
+        file.Write(Prologue(table, fields));
         if (SaveFlags & sfData) {
-            std::vector<uint32_t> ids;
-            const bool identity = RecordsInCurrentOrder(table, true, ids);
-            size_t count = identity ? Store(table).StorageRows() : ids.size();
             table.SavedCompletely = true;
-            if (table.SaveLimit > 0 && count > size_t(table.SaveLimit)) {
-                count = size_t(table.SaveLimit);
-                table.SavedCompletely = false;
-            }
-            std::vector<TFieldWriter> writers;
-            for (const int f : fields) {
-                TFieldWriter w;
-                w.view = table.Column(f);
-                const TmtbFieldType type = w.view.type;
-                w.quote =
-                    !(SaveFlags & sfQuoteOnlyStrings) || IsTextType(type) || IsBinaryType(type);
-                if (w.view.kind == pkText)
-                    BuildForms(w, w.quote ? quote : '\0');
-                writers.push_back(std::move(w));
-            }
-            const TRecordWriter recordWriter(std::move(writers), quote, delimiter,
-                                             CSVRecordDelimiter, CSVTrueString, CSVFalseString);
-            unsigned threads =
-                Threads ? Threads : std::max(1u, std::thread::hardware_concurrency());
-            threads = std::min(threads, 16u);
-            std::vector<std::string> buffers(threads);
-            std::vector<std::string_view> texts(threads);
-            const uint32_t* idData = identity ? nullptr : ids.data();
+            size_t room = table.SaveLimit > 0 ? size_t(table.SaveLimit) : SIZE_MAX;
             TProgressSteps progress(table, TmtbProgressCode::mtpcSave);
-            for (size_t start = 0; start < count; start += kRowsPerBatch * threads) {
-                progress.Report(start, count);
-                std::vector<std::jthread> workers;
-                for (unsigned t = 1; t < threads; ++t) {
-                    const size_t b = start + t * kRowsPerBatch;
-                    if (b >= count)
-                        break;
-                    workers.emplace_back([&, t, b] {
-                        texts[t] = recordWriter.Format(
-                            idData, b, std::min(count, b + kRowsPerBatch), buffers[t]);
-                    });
+            for (;;) {
+                room -= WriteRecords(table, fields, file, room, progress);
+                if (!table.SavedCompletely || !nextBatch || !nextBatch())
+                    break;
+                if (room == 0 && table.StoredRecordCount() > 0) {
+                    table.SavedCompletely = false;
+                    break;
                 }
-                texts[0] = recordWriter.Format(idData, start,
-                                               std::min(count, start + kRowsPerBatch), buffers[0]);
-                for (auto& worker : workers)
-                    worker.join();
-                for (unsigned t = 0; t <= workers.size(); ++t)
-                    write(texts[t]);
             }
-            progress.Report(count, count);
         }
         file.Commit();
     } catch (...) {
@@ -300,6 +204,126 @@ void TnbmtMemTableCSVStreamFormat::Save(TnbmtMemTable& table, const std::string&
         throw;
     }
     EndSave(table, wasFiltered);
+}
+
+std::string TnbmtMemTableCSVStreamFormat::Prologue(const TnbmtMemTable& table,
+                                                   const std::vector<int>& fields) const {
+    const char quote = CSVQuote;
+    const char delimiter = m_fieldDelimiter;
+    std::string out;
+    const auto endLine = [&out] { out += "\r\n"; };
+    if (SaveFlags & sfDef) {
+        csv::AppendQuoted(out, "@@FILE VERSION@@", quote);
+        out += delimiter;
+        csv::AppendQuoted(out, "251", quote);
+        endLine();
+        csv::AppendQuoted(out, "@@TABLEDEF START@@", quote);
+        endLine();
+        for (const int f : fields) {
+            const TmtbField& field = table.Field(f);
+            std::string line =
+                field.FieldName() + "=" + std::string(FieldTypeName(field.DataType())) + "," +
+                std::to_string(SizeWritten(field)) + "," + csv::Quoted(field.DisplayName(), '"') +
+                "," + csv::Quoted(field.EditMask, '"') + "," + std::to_string(field.DisplayWidth());
+            if (field.Required)
+                line += ",REQ";
+            if (field.ReadOnly)
+                line += ",RO";
+            if (!field.Visible)
+                line += ",INV";
+            line += ",";
+            line +=
+                FieldKindName((SaveFlags & sfFieldKind) ? field.FieldKind : TmtbFieldKind::fkData);
+            line += "," + csv::Quoted(field.DefaultExpression, '"');
+            csv::AppendQuoted(out, line, quote);
+            endLine();
+        }
+        if (SaveFlags & sfIndexDef) {
+            csv::AppendQuoted(out, "@@INDEXDEF START@@", quote);
+            endLine();
+            for (const TmtbIndexDef& def : table.IndexDefs()) {
+                std::string line = def.name + "=" + csv::Quoted(def.fields, quote) + "," +
+                                   csv::Quoted(def.name, quote);
+                if (def.options & ixDescending)
+                    line += ",DESC";
+                if (def.options & ixCaseInsensitive)
+                    line += ",CASE";
+                if (def.options & ixNonMaintained)
+                    line += ",NONMT";
+                if (def.options & ixUnique)
+                    line += ",UNIQ";
+                csv::AppendQuoted(out, line, quote);
+                endLine();
+            }
+            csv::AppendQuoted(out, "@@INDEXDEF END@@", quote);
+            endLine();
+        }
+        csv::AppendQuoted(out, "@@TABLEDEF END@@", quote);
+        endLine();
+    }
+    if (!(SaveFlags & sfNoHeader)) {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                out += delimiter;
+            csv::AppendQuoted(out, table.Field(fields[i]).DisplayName(), quote);
+        }
+        if (CSVRecordDelimiter != '\0')
+            out += CSVRecordDelimiter;
+        endLine();
+    }
+    return out;
+}
+
+size_t TnbmtMemTableCSVStreamFormat::WriteRecords(TnbmtMemTable& table,
+                                                  const std::vector<int>& fields,
+                                                  TmtbAtomicFile& file, size_t limit,
+                                                  TProgressSteps& progress) const {
+    std::vector<uint32_t> ids;
+    const bool identity = RecordsInCurrentOrder(table, true, ids);
+    size_t count = identity ? Store(table).StorageRows() : ids.size();
+    if (count > limit) {
+        count = limit;
+        table.SavedCompletely = false;
+    }
+    const char quote = CSVQuote;
+    std::vector<TFieldWriter> writers;
+    for (const int f : fields) {
+        TFieldWriter w;
+        w.view = table.Column(f);
+        const TmtbFieldType type = w.view.type;
+        w.quote = !(SaveFlags & sfQuoteOnlyStrings) || IsTextType(type) || IsBinaryType(type);
+        if (w.view.kind == pkText)
+            BuildForms(w, w.quote ? quote : '\0');
+        writers.push_back(std::move(w));
+    }
+    const TRecordWriter recordWriter(std::move(writers), quote, m_fieldDelimiter,
+                                     CSVRecordDelimiter, CSVTrueString, CSVFalseString);
+    unsigned threads = Threads ? Threads : std::max(1u, std::thread::hardware_concurrency());
+    threads = std::min(threads, 16u);
+    std::vector<std::string> buffers(threads);
+    std::vector<std::string_view> texts(threads);
+    const uint32_t* idData = identity ? nullptr : ids.data();
+    for (size_t start = 0; start < count; start += kRowsPerBatch * threads) {
+        progress.Report(start, count);
+        std::vector<std::jthread> workers;
+        for (unsigned t = 1; t < threads; ++t) {
+            const size_t b = start + t * kRowsPerBatch;
+            if (b >= count)
+                break;
+            workers.emplace_back([&, t, b] {
+                texts[t] =
+                    recordWriter.Format(idData, b, std::min(count, b + kRowsPerBatch), buffers[t]);
+            });
+        }
+        texts[0] =
+            recordWriter.Format(idData, start, std::min(count, start + kRowsPerBatch), buffers[0]);
+        for (auto& worker : workers)
+            worker.join();
+        for (unsigned t = 0; t <= workers.size(); ++t)
+            file.Write(texts[t]);
+    }
+    progress.Report(count, count);
+    return count;
 }
 
 } // namespace orv::memtable

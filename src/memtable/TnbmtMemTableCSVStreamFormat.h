@@ -16,6 +16,7 @@ struct TmtbCsvCacheStamp;
 class TmtbCsvRecordParser;
 class TmtbCsvBuffer;
 class TmtbColumn;
+class TmtbAtomicFile;
 
 // Where the bytes of a load come from.
 class TmtbCsvByteSource {
@@ -58,8 +59,8 @@ public:
     // it had (and, when it had been changed just before, the same content), and the load the
     // same settings. Made only for loads that replace the table (definitions read) from
     // files of at least CacheMinBytes; the least recently used go when the folder holds
-    // more than CacheMaxBytes. A table read from a copy reads its columns in place from the
-    // mapped copy until it changes them.
+    // more than CacheMaxBytes, except the one just made. A table read from a copy reads its columns
+    // in place from the mapped copy until it changes them.
     std::string CacheFolder = DefaultCacheFolder();
     uint64_t CacheMinBytes = uint64_t(16) << 20;
     uint64_t CacheMaxBytes = uint64_t(4) << 30;
@@ -67,6 +68,13 @@ public:
     static std::string DefaultCacheFolder();
 
     void Save(TnbmtMemTable& table, const std::string& fileName) override;
+    // Saves records that come in batches, for files larger than the memory at hand: the
+    // table holds the first batch when called; once a batch is written, nextBatch replaces
+    // the table's records by the next batch (the structure kept) and returns true, or returns
+    // false when none is left. The file is the one Save writes for all the records in one
+    // table. Progress follows the first batch.
+    void SaveInBatches(TnbmtMemTable& table, const std::string& fileName,
+                       const std::function<bool()>& nextBatch);
     void Load(TnbmtMemTable& table, const std::string& fileName) override;
     // Load from bytes already in memory (what Load does once the file is read).
     void LoadFromMemory(TnbmtMemTable& table, std::string_view bytes);
@@ -77,6 +85,12 @@ private:
         bool stop = false; // the load limit was reached
     };
 
+    // The definitions and the header line.
+    std::string Prologue(const TnbmtMemTable& table, const std::vector<int>& fields) const;
+    // Writes at most `limit` of the table's records (in the order of its current index) and
+    // returns how many it wrote; SavedCompletely goes false when records were left.
+    size_t WriteRecords(TnbmtMemTable& table, const std::vector<int>& fields, TmtbAtomicFile& file,
+                        size_t limit, TProgressSteps& progress) const;
     void LoadFrom(TnbmtMemTable& table, TmtbCsvByteSource& source);
     uint64_t SettingsKey() const;
     // False when the cache file is missing, stale or damaged: the source must then be read

@@ -434,6 +434,25 @@ TEST_F(CsvCacheTest, FullDiskWhileWritingTheCacheLeavesNoCache) {
     EXPECT_EQ(LoadWith(format), expected); // reads it
 }
 
+TEST_F(CsvCacheTest, CacheLargerThanTheFolderLimitStaysForTheNextLoadAndOlderOnesGo) {
+    TnbmtMemTable source;
+    FillRows(source, 20000);
+    source.SaveThroughFormat(dir.File("older.ovq"), &plain);
+    source.SaveThroughFormat(path, &plain);
+    WaitUntilSettled(path);
+    const std::string expected = LoadWith(plain);
+    TnbmtMemTable older;
+    older.LoadThroughFormat(dir.File("older.ovq"), &format);
+    format.CacheMaxBytes = 1;              // less than any cache
+    EXPECT_EQ(LoadWith(format), expected); // makes its cache, the older one going
+    const std::string cacheFile = CacheFile();
+    EXPECT_EQ(cacheFile, CsvCacheFileName(format.CacheFolder, path));
+    TnbmtMemTable table;
+    table.LoadThroughFormat(path, &format);
+    EXPECT_NE(ReadFile("/proc/self/maps").find(cacheFile), std::string::npos); // read from it
+    EXPECT_EQ(Describe(table), expected);
+}
+
 TEST_F(CsvFileSafetyTest, SavingAndLoadingReportEveryWholePercentInOrder) {
     TnbmtMemTable table;
     FillRows(table, 150000); // some 6 MB: the load splits it across both threads

@@ -453,6 +453,57 @@ TEST_F(CsvFormatTest, OptionalSettingsLimitsAndProgress) {
     EXPECT_EQ(Dump(copy), "r0|0\nr1|1\nr2|2\nr0|0\n");
 }
 
+TEST_F(CsvFormatTest, RecordsSavedInBatchesGiveTheFileOfOneSave) {
+    const auto define = [](TnbmtMemTable& t) {
+        t.AddFieldDef("Name", ftString, 30);
+        t.AddFieldDef("Day", ftDate);
+        t.AddFieldDef("Amount", ftFloat);
+        t.Open();
+    };
+    // Rows [from, to); each batch's texts differ, so its dictionary codes do too.
+    const auto append = [](TnbmtMemTable& t, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            t.Append();
+            t.Field(0).SetAsString(i % 7 == 0 ? "100%\r\nsure" : "row " + std::to_string(i / 3));
+            if (i % 5 != 0)
+                t.Field(1).SetAsInteger(39000 + i);
+            t.Field(2).SetAsFloat(i * 0.1);
+            t.Post();
+        }
+    };
+    constexpr int kRows = 100;
+    TnbmtMemTable whole;
+    define(whole);
+    append(whole, 0, kRows);
+    format.Threads = 2;
+    struct TCase {
+        int batch;
+        long long limit;
+    };
+    for (const TCase c : {TCase{1, -1}, TCase{7, -1}, TCase{kRows, -1}, TCase{7, 20}, TCase{7, 21},
+                          TCase{10, 50}, TCase{10, kRows}}) {
+        SCOPED_TRACE(testing::Message() << "batch " << c.batch << ", limit " << c.limit);
+        whole.SaveLimit = c.limit;
+        whole.SaveThroughFormat(dir.File("whole.ovq"), &format);
+        TnbmtMemTable batches;
+        define(batches);
+        batches.SaveLimit = c.limit;
+        int next = 0;
+        const auto nextBatch = [&] {
+            if (next == kRows)
+                return false;
+            batches.RemoveAllRecords();
+            append(batches, next, std::min(kRows, next + c.batch));
+            next = std::min(kRows, next + c.batch);
+            return true;
+        };
+        nextBatch();
+        format.SaveInBatches(batches, dir.File("batches.ovq"), nextBatch);
+        EXPECT_EQ(ReadFile(dir.File("batches.ovq")), ReadFile(dir.File("whole.ovq")));
+        EXPECT_EQ(batches.SavedCompletely, whole.SavedCompletely);
+    }
+}
+
 TEST_F(CsvFormatTest, PartsParsedInParallelGiveTheSameTable) {
     // Large enough to be split; every part boundary must fall between records.
     TnbmtMemTable table;
