@@ -190,7 +190,7 @@ TFbValue DecodeValue(const TFieldLayout& f, const unsigned char* buffer,
         return bytes;
     }
     default:
-        throw TFbError("Data type " + std::to_string(f.type) + " is not supported.");
+        throw EFbError("Data type " + std::to_string(f.type) + " is not supported.");
     }
 }
 

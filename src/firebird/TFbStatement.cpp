@@ -199,7 +199,7 @@ void TFbStatement::SetValue(std::string_view name, const TFbValue& value) {
         }
     }
     if (!found)
-        throw TFbError("Parameter " + std::string(name) + " not found");
+        throw EFbError("Parameter " + std::string(name) + " not found");
 }
 
 const std::vector<TFbColumn>& TFbStatement::Columns() const {
@@ -293,14 +293,14 @@ bool TFbResultSet::IsNull(int column) const {
 
 TFbValue TFbResultSet::Value(int column) const {
     if (!state_->onRow)
-        throw TFbError("No current row.");
+        throw EFbError("No current row.");
     return detail::DecodeValue(state_->Field(column), state_->row.data(), state_->attachment,
                                state_->transaction);
 }
 
 void TFbResultSet::ReadValue(int column, TFbValue& value) const {
     if (!state_->onRow)
-        throw TFbError("No current row.");
+        throw EFbError("No current row.");
     detail::DecodeValueInto(state_->Field(column), state_->row.data(), state_->attachment,
                             state_->transaction, value);
 }
