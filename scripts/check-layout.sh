@@ -4,7 +4,7 @@
 # in its ui/ subfolder, a library of their own that the engine never links.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-engines=(src/firebird src/config src/memtable src/pivot src/querybuilder src/cube src/cli)
+engines=(src/text src/firebird src/config src/memtable src/pivot src/querybuilder src/cube src/cli)
 pattern='#include[[:space:]]*[<"](QtWidgets/|QtGui/|QWidget|QApplication|QGuiApplication|QPainter|QColor|QFont|QPixmap|QImage)'
 if hits=$(grep -rnE --exclude-dir=ui "$pattern" "${engines[@]}" 2>/dev/null); then
     echo "Engine code includes GUI headers:"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,12 @@
 namespace orv::cli {
 
 using TArgs = std::vector<std::string>;
+
+// Arguments that do not fit the command; shown with the command's usage text.
+class EUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 int RunCubeCommand(const TArgs& args);
 // "cube build": args begin with "build".

@@ -31,11 +31,6 @@ const char* const CubeBuildUsage =
     "was written from the others, 1 no database answered (nothing written) or the command\n"
     "could not run.\n";
 
-class TUsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 struct TBuildCommand {
     std::string query;
     std::string out;
@@ -61,7 +56,7 @@ TBuildCommand ParseBuild(const TArgs& args) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& option = args[i];
         if (i + 1 >= args.size())
-            throw TUsageError("Missing value after " + option);
+            throw EUsageError("Missing value after " + option);
         const std::string& value = args[++i];
         if (option == "--query")
             command.query = value;
@@ -73,12 +68,12 @@ TBuildCommand ParseBuild(const TArgs& args) {
             command.databases = SplitList(value);
             command.databasesGiven = true;
         } else
-            throw TUsageError("Unknown option: " + option);
+            throw EUsageError("Unknown option: " + option);
     }
     if (command.query.empty())
-        throw TUsageError("No query: give --query");
+        throw EUsageError("No query: give --query");
     if (command.out.empty())
-        throw TUsageError("No output file: give --out");
+        throw EUsageError("No output file: give --out");
     return command;
 }
 
@@ -137,7 +132,7 @@ int RunCubeBuild(const TArgs& args) {
     TBuildCommand command;
     try {
         command = ParseBuild(args);
-    } catch (const TUsageError& e) {
+    } catch (const EUsageError& e) {
         std::cerr << e.what() << '\n' << CubeBuildUsage;
         return kExitUsage;
     }

@@ -4,6 +4,7 @@
 #include "config/TPasswordCipher.h"
 #include "firebird/TFbStatement.h"
 #include "firebird/TFbTransaction.h"
+#include "text/TextEncoding.h"
 
 #include <QString>
 #include <algorithm>
@@ -22,14 +23,9 @@ std::string Join(const std::vector<std::string>& parts, const std::string& separ
 
 // Cuts UTF-8 text to a number of characters.
 std::string CutToCharacters(const std::string& text, int size) {
-    if (size <= 0 || static_cast<int>(text.size()) <= size)
+    if (size <= 0)
         return text;
-    int chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == size)
-            return text.substr(0, i);
-    }
-    return text;
+    return text.substr(0, text::Utf8PrefixBytes(text, static_cast<std::size_t>(size)));
 }
 
 fb::TFbValue ToFb(const TConfigValue& v) {

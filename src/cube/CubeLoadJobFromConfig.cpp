@@ -1,5 +1,6 @@
 #include "cube/CubeLoadJobFromConfig.h"
 
+#include "config/ProgramIdentity.h"
 #include "config/TApplicationData.h"
 #include "cube/CubeTexts.h"
 
@@ -79,7 +80,8 @@ TCubeLoadJob MakeCubeRefreshJob(config::TApplicationData& data, const std::strin
 }
 
 int CubeConcurrentFetches() {
-    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Orvalon", "Orvalon");
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, config::kProgramName,
+                             config::kProgramName);
     return std::max(1, settings.value("CubeLoading/ConcurrentFetches", 4).toInt());
 }
 

@@ -8,6 +8,8 @@
 namespace orv::cube {
 
 inline constexpr std::string_view kLoadingCube = "Loading cube";
+// The name of a cube not yet saved, in the title and the save question.
+inline constexpr std::string_view kUntitledCubeName = "New untitled cube";
 
 // "Loading %s of %s databases" with the 1-based row of the database list and its row count.
 std::string LoadingDatabasesText(int position, int count);

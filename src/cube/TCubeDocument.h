@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cube/CubeTexts.h"
 #include "cube/TCubeCompanionTables.h"
 #include "cube/TCubeLoadSession.h"
 #include "memtable/TnbmtMemTable.h"
@@ -140,7 +141,7 @@ private:
     std::unique_ptr<pivot::TPivotEngine> m_engine;
     bool m_sourceStale = true;
     bool m_takingSource = false;
-    std::string m_currentCubeName = "New untitled cube";
+    std::string m_currentCubeName{kUntitledCubeName};
     bool m_cubeModified = false;
     std::string m_cubeFileName;
     std::string m_layoutFileName;

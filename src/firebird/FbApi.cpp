@@ -32,7 +32,7 @@ void Rethrow(const Firebird::FbException& e) {
     char sqlState[6] = {};
     fb_sqlstate(sqlState, status->getErrors());
     const int sqlCode = static_cast<int>(isc_sqlcode(status->getErrors()));
-    throw TFbError(message, sqlState, sqlCode);
+    throw EFbError(message, sqlState, sqlCode);
 }
 
 } // namespace orv::fb::detail

@@ -1,9 +1,9 @@
 #pragma once
 
 // Internal to the Firebird layer: access to the client's master interface, and the bridge from
-// its status objects to TFbError. Nothing outside src/firebird includes this header.
+// its status objects to EFbError. Nothing outside src/firebird includes this header.
 
-#include "firebird/TFbError.h"
+#include "firebird/EFbError.h"
 
 #include <firebird/Interface.h>
 #include <string>
@@ -17,7 +17,7 @@ Firebird::IProvider* Provider();
 
 [[noreturn]] void Rethrow(const Firebird::FbException& e);
 
-// Runs f with a throwing status wrapper and turns the client's exception into TFbError.
+// Runs f with a throwing status wrapper and turns the client's exception into EFbError.
 template <typename F> decltype(auto) Call(F&& f) {
     Firebird::ThrowStatusWrapper status(Master()->getStatus());
     struct TDispose {

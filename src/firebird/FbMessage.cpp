@@ -1,6 +1,6 @@
 #include "firebird/FbMessage.h"
 
-#include "firebird/FbCharset.h"
+#include "text/TextEncoding.h"
 
 #include <cstring>
 
@@ -82,9 +82,9 @@ std::vector<TFbColumn> DescribeColumns(Firebird::IMessageMetadata* meta) {
         columns.reserve(count);
         for (unsigned i = 0; i < count; ++i) {
             TFbColumn c;
-            c.name = Latin1ToUtf8(meta->getAlias(st, i));
-            c.field = Latin1ToUtf8(meta->getField(st, i));
-            c.relation = Latin1ToUtf8(meta->getRelation(st, i));
+            c.name = text::Latin1ToUtf8(meta->getAlias(st, i));
+            c.field = text::Latin1ToUtf8(meta->getField(st, i));
+            c.relation = text::Latin1ToUtf8(meta->getRelation(st, i));
             const unsigned sqlType = meta->getType(st, i) & ~1u;
             c.type = TypeOf(sqlType);
             c.subType = meta->getSubType(st, i);
@@ -137,15 +137,7 @@ void DecodeValueInto(const TFieldLayout& f, const unsigned char* buffer,
         out->append(bytes, length);
         return;
     }
-    for (std::size_t i = 0; i < length; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
-            out->push_back(static_cast<char>(b));
-        } else {
-            out->push_back(static_cast<char>(0xC0 | (b >> 6)));
-            out->push_back(static_cast<char>(0x80 | (b & 0x3F)));
-        }
-    }
+    text::AppendLatin1AsUtf8(*out, std::string_view(bytes, length));
 }
 
 TFbValue DecodeValue(const TFieldLayout& f, const unsigned char* buffer,
@@ -153,17 +145,17 @@ TFbValue DecodeValue(const TFieldLayout& f, const unsigned char* buffer,
     if (Load<short>(buffer + f.nullOffset))
         return std::monostate{};
     const unsigned char* p = buffer + f.offset;
-    auto text = [&](std::string raw) -> TFbValue {
+    auto textValue = [&](std::string raw) -> TFbValue {
         if ((f.charset & 0xFF) == kOctets)
             return raw;
-        return Latin1ToUtf8(raw);
+        return text::Latin1ToUtf8(raw);
     };
     switch (f.type) {
     case SQL_TEXT:
-        return text(std::string(reinterpret_cast<const char*>(p), f.length));
+        return textValue(std::string(reinterpret_cast<const char*>(p), f.length));
     case SQL_VARYING: {
         const auto len = Load<unsigned short>(p);
-        return text(std::string(reinterpret_cast<const char*>(p + 2), len));
+        return textValue(std::string(reinterpret_cast<const char*>(p + 2), len));
     }
     case SQL_SHORT:
         return ScaledOrPlain(Load<std::int16_t>(p), f.scale);
@@ -194,11 +186,11 @@ TFbValue DecodeValue(const TFieldLayout& f, const unsigned char* buffer,
     case SQL_BLOB: {
         std::string bytes = ReadBlob(attachment, transaction, Load<ISC_QUAD>(p));
         if (f.subType == 1 && (f.charset & 0xFF) != kOctets)
-            return Latin1ToUtf8(bytes);
+            return text::Latin1ToUtf8(bytes);
         return bytes;
     }
     default:
-        throw TFbError("Data type " + std::to_string(f.type) + " is not supported.");
+        throw EFbError("Data type " + std::to_string(f.type) + " is not supported.");
     }
 }
 

@@ -1,6 +1,6 @@
 #include "firebird/ParamScanner.h"
 
-#include "firebird/FbCharset.h"
+#include "text/TextEncoding.h"
 
 #include <algorithm>
 #include <cctype>
@@ -112,7 +112,7 @@ TPositionalSql ToPositionalSql(std::string_view sql) {
 
 bool SameParamName(std::string_view a, std::string_view b) {
     // Compare in ISO 8859-1 so that accented capitals fold like the rest.
-    const std::string la = Utf8ToLatin1(a), lb = Utf8ToLatin1(b);
+    const std::string la = text::Utf8ToLatin1(a), lb = text::Utf8ToLatin1(b);
     auto fold = [](unsigned char c) -> unsigned char {
         if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
             return static_cast<unsigned char>(c + 0x20);

@@ -1,7 +1,7 @@
 #include "firebird/TFbAttachment.h"
 
 #include "firebird/FbApi.h"
-#include "firebird/FbCharset.h"
+#include "text/TextEncoding.h"
 
 #include <ibase.h>
 
@@ -50,9 +50,9 @@ TFbAttachment TFbAttachment::Attach(const TFbConnectParams& params) {
         TRef<Firebird::IXpbBuilder> dpb(
             detail::Util()->getXpbBuilder(st, Firebird::IXpbBuilder::DPB, nullptr, 0));
         if (!params.user.empty())
-            dpb->insertString(st, isc_dpb_user_name, Utf8ToLatin1(params.user).c_str());
+            dpb->insertString(st, isc_dpb_user_name, text::Utf8ToLatin1(params.user).c_str());
         if (!params.password.empty())
-            dpb->insertString(st, isc_dpb_password, Utf8ToLatin1(params.password).c_str());
+            dpb->insertString(st, isc_dpb_password, text::Utf8ToLatin1(params.password).c_str());
         if (!params.charset.empty())
             dpb->insertString(st, isc_dpb_lc_ctype, params.charset.c_str());
         dpb->insertInt(st, isc_dpb_sql_dialect, params.dialect);

@@ -1,9 +1,9 @@
 #include "firebird/TFbScript.h"
 
 #include "firebird/FbApi.h"
-#include "firebird/FbCharset.h"
 #include "firebird/TFbAttachment.h"
 #include "firebird/TFbTransaction.h"
+#include "text/TextEncoding.h"
 
 #include <algorithm>
 #include <cctype>
@@ -104,12 +104,12 @@ std::vector<std::string> SplitScript(std::string_view script) {
 void ExecuteScript(TFbTransaction& transaction, std::string_view script) {
     TFbAttachment& att = transaction.Attachment();
     for (const std::string& statement : SplitScript(script)) {
-        const std::string text = Utf8ToLatin1(statement);
+        const std::string latin1 = text::Utf8ToLatin1(statement);
         // First: it raises when the attachment is not connected, before its handle is used.
         Firebird::ITransaction* transactionHandle = transaction.Handle();
         detail::Call([&](Firebird::ThrowStatusWrapper* st) {
-            att.Handle()->execute(st, transactionHandle, static_cast<unsigned>(text.size()),
-                                  text.c_str(), static_cast<unsigned>(att.Dialect()), nullptr,
+            att.Handle()->execute(st, transactionHandle, static_cast<unsigned>(latin1.size()),
+                                  latin1.c_str(), static_cast<unsigned>(att.Dialect()), nullptr,
                                   nullptr, nullptr, nullptr);
         });
     }

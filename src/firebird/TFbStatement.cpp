@@ -1,10 +1,10 @@
 #include "firebird/TFbStatement.h"
 
-#include "firebird/FbCharset.h"
 #include "firebird/FbMessage.h"
 #include "firebird/ParamScanner.h"
 #include "firebird/TFbAttachment.h"
 #include "firebird/TFbTransaction.h"
+#include "text/TextEncoding.h"
 
 #include <cmath>
 #include <cstring>
@@ -74,7 +74,7 @@ void TFbStatement::TState::BuildInput(Firebird::ThrowStatusWrapper* st, Firebird
         } else if (const auto* s = std::get_if<std::string>(&v)) {
             const bool binary = (serverCharset & 0xFF) == kOctets ||
                                 (serverType == SQL_BLOB && inputMeta->getSubType(st, i) != 1);
-            bytes[i] = binary ? *s : Utf8ToLatin1(*s);
+            bytes[i] = binary ? *s : text::Utf8ToLatin1(*s);
             if (serverType == SQL_BLOB) {
                 blobIds[i] = detail::WriteBlob(att, tra, bytes[i]);
                 builder->setType(st, i, SQL_BLOB | 1u);
@@ -138,13 +138,13 @@ void TFbStatement::TState::BuildInput(Firebird::ThrowStatusWrapper* st, Firebird
 TFbStatement::TFbStatement(TFbTransaction& transaction, std::string_view sql)
     : transaction_(transaction), state_(std::make_unique<TState>()) {
     const TPositionalSql positional = ToPositionalSql(sql);
-    const std::string text = Utf8ToLatin1(positional.text);
+    const std::string latin1 = text::Utf8ToLatin1(positional.text);
     TFbAttachment& att = transaction.Attachment();
     // First: it raises when the attachment is not connected, before its handle is used.
     Firebird::ITransaction* transactionHandle = transaction.Handle();
     Call([&](Firebird::ThrowStatusWrapper* st) {
         state_->statement.reset(att.Handle()->prepare(
-            st, transactionHandle, static_cast<unsigned>(text.size()), text.c_str(),
+            st, transactionHandle, static_cast<unsigned>(latin1.size()), latin1.c_str(),
             static_cast<unsigned>(att.Dialect()), Firebird::IStatement::PREPARE_PREFETCH_METADATA));
         state_->inputMeta.reset(state_->statement->getInputMetadata(st));
         state_->outputMeta.reset(state_->statement->getOutputMetadata(st));
@@ -199,7 +199,7 @@ void TFbStatement::SetValue(std::string_view name, const TFbValue& value) {
         }
     }
     if (!found)
-        throw TFbError("Parameter " + std::string(name) + " not found");
+        throw EFbError("Parameter " + std::string(name) + " not found");
 }
 
 const std::vector<TFbColumn>& TFbStatement::Columns() const {
@@ -293,14 +293,14 @@ bool TFbResultSet::IsNull(int column) const {
 
 TFbValue TFbResultSet::Value(int column) const {
     if (!state_->onRow)
-        throw TFbError("No current row.");
+        throw EFbError("No current row.");
     return detail::DecodeValue(state_->Field(column), state_->row.data(), state_->attachment,
                                state_->transaction);
 }
 
 void TFbResultSet::ReadValue(int column, TFbValue& value) const {
     if (!state_->onRow)
-        throw TFbError("No current row.");
+        throw EFbError("No current row.");
     detail::DecodeValueInto(state_->Field(column), state_->row.data(), state_->attachment,
                             state_->transaction, value);
 }

@@ -33,7 +33,7 @@ void TFbTransaction::Start() {
     if (IsActive())
         return;
     if (!attachment_.IsConnected())
-        throw TFbError("The database is not connected.");
+        throw EFbError("The database is not connected.");
     Call([&](Firebird::ThrowStatusWrapper* st) {
         detail::TRef<Firebird::IXpbBuilder> tpb(
             detail::Util()->getXpbBuilder(st, Firebird::IXpbBuilder::TPB, nullptr, 0));

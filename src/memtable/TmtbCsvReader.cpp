@@ -7,8 +7,8 @@
 #include "memtable/TmtbErrors.h"
 #include "memtable/TmtbValueText.h"
 #include "memtable/TnbmtMemTableCSVStreamFormat.h"
+#include "text/TextEncoding.h"
 
-#include <QString>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -24,11 +24,6 @@
 namespace orv::memtable {
 
 namespace {
-
-// Files of older programs were written in ISO 8859-1; inside, text is UTF-8.
-std::string Latin1Text(std::string_view text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size())).toStdString();
-}
 
 constexpr size_t kMinBytesPerThread = 1 << 20;
 constexpr size_t kProgressBytes = 256 << 10;
@@ -387,10 +382,10 @@ void TnbmtMemTableCSVStreamFormat::LoadBody(TnbmtMemTable& table, TmtbCsvByteSou
     bool latin1 = false, prologueHigh = false;
     for (const std::string_view line : prologue.lines) {
         prologueHigh = prologueHigh || HasHighByte(line);
-        latin1 = latin1 || !valuetext::IsValidUtf8(line);
+        latin1 = latin1 || !text::IsValidUtf8(line);
     }
     const auto decode = [latin1](std::string_view text) {
-        return latin1 ? Latin1Text(text) : std::string(text);
+        return latin1 ? text::Latin1ToUtf8(text) : std::string(text);
     };
 
     // Definitions, then the header line.
@@ -493,7 +488,7 @@ void TnbmtMemTableCSVStreamFormat::LoadBody(TnbmtMemTable& table, TmtbCsvByteSou
     // The records read stay, also after a failure, so their texts are decoded either way.
     const bool recoded = NormaliseTexts(table, firstRow, dictionaryBefore, latin1);
     if (recoded && !latin1 && prologueHigh)
-        RecodeStructure(table, [](std::string_view text) { return Latin1Text(text); });
+        RecodeStructure(table, [](std::string_view text) { return text::Latin1ToUtf8(text); });
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -514,7 +509,7 @@ bool TnbmtMemTableCSVStreamFormat::NormaliseTexts(TnbmtMemTable& table, size_t f
         const TmtbDictionary& dict = columns[f].Dictionary();
         for (uint32_t code = dictionaryBefore[f]; code < dict.Size() && !latin1; ++code) {
             const std::string_view text = dict.Text(code);
-            latin1 = HasHighByte(text) && !valuetext::IsValidUtf8(text);
+            latin1 = HasHighByte(text) && !text::IsValidUtf8(text);
         }
     }
     for (size_t f = 0; f < columns.size(); ++f) {
@@ -530,7 +525,7 @@ bool TnbmtMemTableCSVStreamFormat::NormaliseTexts(TnbmtMemTable& table, size_t f
             if (!HasHighByte(text))
                 continue;
             const std::string decoded =
-                convert::CutText(def.type, def.size, latin1 ? Latin1Text(text) : text);
+                convert::CutText(def.type, def.size, latin1 ? text::Latin1ToUtf8(text) : text);
             if (decoded == text)
                 continue;
             if (remap.empty()) {

@@ -1,6 +1,7 @@
 #include "memtable/TmtbIndex.h"
 
 #include "memtable/TmtbErrors.h"
+#include "text/TextEncoding.h"
 
 #include <algorithm>
 #include <limits>
@@ -55,26 +56,6 @@ TKeyValue FromStore(const TmtbColumn& column, uint32_t id) {
     return kv;
 }
 
-// Byte length of the first `chars` code points of text.
-size_t PrefixBytes(std::string_view text, size_t chars) {
-    size_t seen = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (seen == chars)
-                return i;
-            ++seen;
-        }
-    }
-    return text.size();
-}
-
-size_t CharCount(std::string_view text) {
-    size_t n = 0;
-    for (const char c : text)
-        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
-}
-
 int CompareKeyValues(TmtbFieldType type, TKeyValue a, const TKeyValue& b,
                      TmtbCompareOptions options, const TmtbCollation& collation) {
     int r = 0;
@@ -85,7 +66,7 @@ int CompareKeyValues(TmtbFieldType type, TKeyValue a, const TKeyValue& b,
             break;
         }
         if (options & mtcoPartialKey)
-            a.text = a.text.substr(0, PrefixBytes(a.text, CharCount(b.text)));
+            a.text = a.text.substr(0, text::Utf8PrefixBytes(a.text, text::CodePointCount(b.text)));
         r = (options & mtcoIgnoreLocale)
                 ? CompareOrdinal(a.text, b.text, options & mtcoCaseInsensitive)
                 : collation.Compare(a.text, b.text, options & mtcoCaseInsensitive);

@@ -1,5 +1,7 @@
 #include "memtable/TmtbValueText.h"
 
+#include "text/TextEncoding.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -497,57 +499,8 @@ void IntegerRange(TmtbFieldType type, int64_t& low, int64_t& high) {
     }
 }
 
-bool IsValidUtf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int extra;
-        uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p <= extra)
-            return false;
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-            (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        p += extra + 1;
-    }
-    return true;
-}
-
 size_t CutLength(std::string_view text, size_t maxChars) {
-    size_t chars = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == 0)
-            return i;
-        if ((c & 0xC0) != 0x80) {
-            if (chars == maxChars)
-                return i;
-            ++chars;
-        }
-    }
-    return text.size();
+    return text::Utf8PrefixBytes(text.substr(0, text.find('\0')), maxChars);
 }
 
 } // namespace orv::memtable::valuetext

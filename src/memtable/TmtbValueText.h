@@ -59,8 +59,6 @@ std::string OutOfRangeMessage(int64_t value, std::string_view fieldName, int64_t
 // Range of the integer types (SmallInt, Word, Integer, AutoInc, LargeInt).
 void IntegerRange(TmtbFieldType type, int64_t& low, int64_t& high);
 
-// UTF-8 helpers. Text that is not valid UTF-8 is taken as ISO 8859-1 (by the reader).
-bool IsValidUtf8(std::string_view text);
 // Byte length of text cut at its first NUL and to at most maxChars code points.
 size_t CutLength(std::string_view text, size_t maxChars);
 

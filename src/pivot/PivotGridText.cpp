@@ -1,5 +1,7 @@
 #include "pivot/PivotGridText.h"
 
+#include "text/TextEncoding.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -11,8 +13,7 @@ namespace {
 
 std::size_t DisplayWidth(const std::string& text) {
     // Code points, which is close enough for aligning in a terminal.
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    return text::CodePointCount(text);
 }
 
 } // namespace

@@ -47,6 +47,10 @@ enum : int {
     qpfAllowAlias = 2,   // an alias may follow the expression
 };
 
+// Where ParseExpression stops reading an operand of a condition or a join: at a keyword, a
+// comparison or a symbol outside parentheses.
+inline constexpr TQBTokenKind qtkOperandEndMask = qtkKeyword | qtkComparison | qtkSymbol;
+
 // The query model of one SELECT statement and the parser that fills it. The canvas and the
 // panels read and change the collections directly; GetSQL writes the model back as SQL.
 // The parser owns its scanner and every collection.
@@ -210,6 +214,24 @@ private:
     TQBTableDef* JoinSideTable(TQBFieldDef& side, TQBTableDef* table) const;
     void ReadGroupByList();
     void ReadOrderByList();
+
+    // The steps of ParseExpression, over what it has read so far of the expression.
+    struct TExpressionRead;
+    enum class TAliasStep { qasNone, qasConsumed, qasError };
+    bool AtTerminator(const std::vector<std::string_view>& terminators) const;
+    TQBExpressionKind ExpressionKindOf(TQBTokenKind kind) const;
+    bool EndsExpression(const TExpressionRead& read, TQBTokenKind tokenKind,
+                        const std::vector<std::string_view>& terminators, TQBTokenKind stopKinds);
+    // Reads "AS name" or a name right after the value; consumed when the token was part of it.
+    TAliasStep ReadAliasToken(TExpressionRead& read, TQBTokenKind tokenKind);
+    void ReadFirstToken(TExpressionRead& read, TQBFunctionDef& node, TQBTokenKind tokenKind);
+    void ReadNextToken(TExpressionRead& read, TQBFunctionDef& node, TQBTokenKind tokenKind);
+    void TrackSimpleName(TExpressionRead& read, TQBTokenKind tokenKind);
+    // Writes the text, kind and arguments read into node; name is the simple name's last part.
+    void StoreExpression(const TExpressionRead& read, TQBFunctionDef& node,
+                         const std::string& name);
+    // The table the qualifier names, created when asked and there is none.
+    TQBTableDef* TableOfQualifier(const std::string& qualifier, bool createTables);
 
     // First, so that it outlives every collection that reports to it.
     mutable TQBModelNotifier FChanges{*this};

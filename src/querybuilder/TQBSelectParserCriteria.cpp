@@ -197,7 +197,7 @@ void TQBSelectParser::ParseCondition(TQBCriterion& criterion) {
         if (valueStart && !wordsPending) {
             if (leftRead)
                 break; // the next condition begins without a connector
-            ParseExpression(criterion.LeftExpression(), 0, {}, 0x5001);
+            ParseExpression(criterion.LeftExpression(), 0, {}, qtkOperandEndMask);
             if (FState == psError)
                 return;
             leftRead = true;
@@ -289,7 +289,7 @@ bool TQBSelectParser::ReadOperands(TQBCriterion& criterion, const TQBOperator& o
                 const long before = FScanner->TokenNumber();
                 TQBFunctionDef& operand = criterion.Operands().Add();
                 // A list item ends at "," or at the list's closing parenthesis.
-                ParseExpression(operand, 0, {"."}, 0x5001);
+                ParseExpression(operand, 0, {"."}, qtkOperandEndMask);
                 if (FState == psError)
                     return false;
                 if (FScanner->TokenNumber() == before)

@@ -9,7 +9,9 @@ namespace orv::qb {
 namespace {
 
 constexpr TQBTokenKind kOperatorKinds = qtkArithmetic | qtkComparison | qtkSymbol;
-constexpr TQBTokenKind kImplicitAliasKinds = 0x243F;
+// Tokens that end a value, so that a name right after them is the value's alias.
+constexpr TQBTokenKind kImplicitAliasKinds = qtkKeyword | qtkFunction | qtkDelimiter | qtkInteger |
+                                             qtkDecimal | qtkString | qtkIdentifier | qtkBoolean;
 
 bool IsOneOf(std::string_view token, TQBTokenKind kind, const char* chars) {
     return token.size() == 1 && token[0] != '\0' && !(kind & (qtkString | qtkIdentifier)) &&
@@ -77,207 +79,249 @@ std::string TQBSelectParser::NormalisedToken() const {
     return Tok();
 }
 
-TQBTableDef* TQBSelectParser::ParseExpression(TQBFunctionDef& node, int flags,
-                                              const std::vector<std::string_view>& terminators,
-                                              TQBTokenKind stopKinds) {
-    const bool allowAlias = (flags & qpfAllowAlias) != 0;
-    const bool createTables = (flags & qpfCreateTables) != 0;
-    constexpr TQBTokenKind keywordFunction = qtkKeyword | qtkFunction;
-    auto isTerminator = [&] {
-        if (FScanner->TokenQuote() != 0)
-            return false;
-        for (std::string_view terminator : terminators)
-            if (SameText(Tok(), terminator))
-                return true;
-        return false;
-    };
-    auto firstTokenKind = [this](TQBTokenKind kind) {
-        if (kind & qtkFunction)
-            return qekFunction;
-        if (kind & qtkInteger)
-            return qekInteger;
-        if (kind & qtkDecimal)
-            return qekDecimal;
-        if (kind & qtkIdentifier)
-            return qekField;
-        if (kind & qtkString)
-            return qekString;
-        if (kind & qtkBoolean)
-            return qekExpression;
-        if (IsDelimiterToken(':'))
-            return qekParameter;
-        if (IsDelimiterToken('*'))
-            return qekOther;
-        return qekExpression;
-    };
-
-    FLastExpressionAlias = false;
-    int depth = 0;
-    std::string alias;
-    bool aliasRead = false;
-    bool aliasExpected = false;
-    std::string simpleName;
-    bool nameDead = false;
+// What ParseExpression has read so far of one expression.
+struct TQBSelectParser::TExpressionRead {
+    int depth = 0; // parentheses open
+    bool first = true;
+    TQBExpressionKind kind = qekOther;
+    // Normalised text; a function's name is kept apart and written in front of it.
     std::string text;
     std::string functionName;
     std::string stringContent;
-    TQBExpressionKind kind = qekOther;
+    // The dotted name the expression is, while it can still be one; nameDead once it cannot.
+    std::string simpleName;
+    bool nameDead = false;
+    std::string alias;
+    bool aliasRead = false;
+    bool aliasExpected = false;
     std::string previous;
     TQBTokenKind previousKind = 0;
-    bool first = true;
+};
 
+bool TQBSelectParser::AtTerminator(const std::vector<std::string_view>& terminators) const {
+    if (FScanner->TokenQuote() != 0)
+        return false;
+    for (std::string_view terminator : terminators)
+        if (SameText(Tok(), terminator))
+            return true;
+    return false;
+}
+
+TQBExpressionKind TQBSelectParser::ExpressionKindOf(TQBTokenKind kind) const {
+    if (kind & qtkFunction)
+        return qekFunction;
+    if (kind & qtkInteger)
+        return qekInteger;
+    if (kind & qtkDecimal)
+        return qekDecimal;
+    if (kind & qtkIdentifier)
+        return qekField;
+    if (kind & qtkString)
+        return qekString;
+    if (kind & qtkBoolean)
+        return qekExpression;
+    if (IsDelimiterToken(':'))
+        return qekParameter;
+    if (IsDelimiterToken('*'))
+        return qekOther;
+    return qekExpression;
+}
+
+bool TQBSelectParser::EndsExpression(const TExpressionRead& read, TQBTokenKind tokenKind,
+                                     const std::vector<std::string_view>& terminators,
+                                     TQBTokenKind stopKinds) {
+    constexpr TQBTokenKind keywordFunction = qtkKeyword | qtkFunction;
+    // A word that is both keyword and function stops only a caller that stops at both.
+    const bool exactKeywordFunction =
+        tokenKind == keywordFunction && (stopKinds & keywordFunction) != keywordFunction;
+    if (read.depth == 0 && (tokenKind & stopKinds) && !exactKeywordFunction &&
+        !AtTerminator(terminators) && !AtKeywordCall())
+        return true;
+    if (tokenKind & qtkEnd)
+        return true;
+    if (read.depth == 0 && (IsDelimiterToken(',') || AtBangEquals()))
+        return true;
+    return read.depth == 0 && IsDelimiterToken(')');
+}
+
+TQBSelectParser::TAliasStep TQBSelectParser::ReadAliasToken(TExpressionRead& read,
+                                                            TQBTokenKind tokenKind) {
+    if (read.aliasRead || (read.aliasExpected && !(tokenKind & qtkIdentifier)))
+        return TAliasStep::qasError;
+    if (read.aliasExpected) {
+        read.alias = TokenValue();
+        if (read.alias.empty())
+            return TAliasStep::qasError; // a name cannot be empty, not even in quotes
+        read.aliasRead = true;
+        read.aliasExpected = false;
+        return TAliasStep::qasConsumed;
+    }
+    if (read.depth == 0 && (tokenKind & qtkKeyword) && IsKeywordToken("AS")) {
+        read.aliasExpected = true;
+        return TAliasStep::qasConsumed;
+    }
+    // A name right after a value is its alias, without "AS".
+    if (read.depth == 0 && (tokenKind & kImplicitAliasKinds) && !IsDelimiterToken('.') &&
+        !IsDelimiterToken(':') && !(tokenKind & qtkArithmetic) &&
+        (FScanner->PeekKind() & qtkIdentifier))
+        read.aliasExpected = true;
+    return TAliasStep::qasNone;
+}
+
+void TQBSelectParser::ReadFirstToken(TExpressionRead& read, TQBFunctionDef& node,
+                                     TQBTokenKind tokenKind) {
+    read.first = false;
+    read.kind = ExpressionKindOf(tokenKind);
+    node.SetKind(read.kind);
+    if (read.kind == qekFunction) {
+        read.functionName = FormatFunctionName(Tok());
+    } else if (read.kind != qekParameter) {
+        read.simpleName = (tokenKind & (qtkIdentifier | qtkString)) ? TokenValue() : Tok();
+        if (read.kind == qekString)
+            read.stringContent = read.simpleName;
+        read.text = NormalisedToken();
+    }
+}
+
+void TQBSelectParser::TrackSimpleName(TExpressionRead& read, TQBTokenKind tokenKind) {
+    const bool skipName = (IsDelimiterToken(')') && (read.previousKind & qtkIdentifier)) ||
+                          (IsDelimiterToken('(') && (read.previousKind & qtkFunction));
+    if (read.nameDead || skipName)
+        return;
+    const bool previousIsDot =
+        read.previous == "." && (read.previousKind & qtkDelimiter) && !read.simpleName.empty();
+    const bool append = (previousIsDot && ((tokenKind & qtkIdentifier) || IsDelimiterToken('*'))) ||
+                        ((read.previousKind & qtkIdentifier) && IsDelimiterToken('.')) ||
+                        (read.simpleName.empty() && (tokenKind & qtkIdentifier));
+    if (append) {
+        read.simpleName += (tokenKind & qtkIdentifier) ? TokenValue() : Tok();
+    } else {
+        read.simpleName.clear();
+        read.nameDead = true;
+    }
+}
+
+void TQBSelectParser::ReadNextToken(TExpressionRead& read, TQBFunctionDef& node,
+                                    TQBTokenKind tokenKind) {
+    TrackSimpleName(read, tokenKind);
+    if (read.kind == qekFunction && read.depth == 0 && !IsDelimiterToken(')')) {
+        read.kind = qekExpression;
+        node.SetKind(read.kind);
+    } else if (read.kind == qekString ||
+               ((read.kind == qekInteger || read.kind == qekDecimal) &&
+                !(tokenKind & qtkArithmetic) && ExpressionKindOf(tokenKind) != read.kind)) {
+        // A string's text is its bare content, so anything after it makes the node an
+        // expression; numbers stay numbers through arithmetic on numbers.
+        read.kind = qekExpression;
+        node.SetKind(read.kind);
+    }
+    // The function name is written in front of the text, so it counts as written.
+    if ((!read.text.empty() || !read.functionName.empty()) &&
+        NeedSpace(read.previous, Tok(), tokenKind, read.previousKind))
+        read.text += ' ';
+    read.text += NormalisedToken();
+}
+
+void TQBSelectParser::StoreExpression(const TExpressionRead& read, TQBFunctionDef& node,
+                                      const std::string& name) {
+    const bool isField = dynamic_cast<TQBFieldDef*>(&node) != nullptr;
+    if (node.ArgCount() > 0)
+        node.Args().DeleteAll();
+    switch (read.kind) {
+    case qekFunction: {
+        node.SetText(read.functionName);
+        TQBFunctionDef& argument = node.Args().Add();
+        if (!read.simpleName.empty()) {
+            argument.SetText(isField ? name : StripOuterParentheses(read.simpleName));
+            argument.SetKind(qekField);
+        } else {
+            argument.SetText(StripOuterParentheses(read.text));
+            argument.SetKind(qekExpression);
+        }
+        break;
+    }
+    case qekField:
+        node.SetText(isField ? name : read.simpleName);
+        break;
+    case qekString:
+        node.SetText(read.stringContent);
+        break;
+    default:
+        node.SetText(read.functionName + read.text);
+        break;
+    }
+    node.SetKind(read.kind);
+}
+
+TQBTableDef* TQBSelectParser::TableOfQualifier(const std::string& qualifier, bool createTables) {
+    TQBTableDef* table = FTables->FindByAlias(qualifier);
+    if (!table && createTables) {
+        table = &FTables->Add();
+        table->SetTableName(qualifier);
+        table->SetAlias(qualifier);
+    }
+    return table;
+}
+
+TQBTableDef* TQBSelectParser::ParseExpression(TQBFunctionDef& node, int flags,
+                                              const std::vector<std::string_view>& terminators,
+                                              TQBTokenKind stopKinds) {
+    FLastExpressionAlias = false;
+    TExpressionRead read;
     for (;;) {
         const TQBTokenKind tokenKind = Kind();
-        const bool exactKeywordFunction =
-            tokenKind == keywordFunction && (stopKinds & keywordFunction) != keywordFunction;
-        if (depth == 0 && (tokenKind & stopKinds) && !exactKeywordFunction && !isTerminator() &&
-            !AtKeywordCall())
+        if (EndsExpression(read, tokenKind, terminators, stopKinds))
             break;
-        if (tokenKind & qtkEnd)
-            break;
-        if (depth == 0 && (IsDelimiterToken(',') || AtBangEquals()))
-            break;
-        if (IsDelimiterToken('(')) {
-            ++depth;
-        } else if (IsDelimiterToken(')')) {
-            if (depth == 0)
-                break;
-            --depth;
-        }
-        if (allowAlias) {
-            if (aliasRead || (aliasExpected && !(tokenKind & qtkIdentifier))) {
+        if (IsDelimiterToken('('))
+            ++read.depth;
+        else if (IsDelimiterToken(')'))
+            --read.depth;
+        if (flags & qpfAllowAlias) {
+            const TAliasStep step = ReadAliasToken(read, tokenKind);
+            if (step == TAliasStep::qasError) {
                 FState = psError;
                 return nullptr;
             }
-            if (aliasExpected) {
-                alias = TokenValue();
-                if (alias.empty()) {
-                    FState = psError; // a name cannot be empty, not even in quotes
-                    return nullptr;
-                }
-                aliasRead = true;
-                aliasExpected = false;
+            if (step == TAliasStep::qasConsumed) {
                 NextToken();
                 continue;
             }
-            if (depth == 0 && (tokenKind & qtkKeyword) && IsKeywordToken("AS")) {
-                aliasExpected = true;
-                NextToken();
-                continue;
-            }
-            if (depth == 0 && (tokenKind & kImplicitAliasKinds) && !IsDelimiterToken('.') &&
-                !IsDelimiterToken(':') && !(tokenKind & qtkArithmetic) &&
-                (FScanner->PeekKind() & qtkIdentifier))
-                aliasExpected = true;
         }
-        if (first) {
-            first = false;
-            kind = firstTokenKind(tokenKind);
-            node.SetKind(kind);
-            if (kind == qekFunction) {
-                functionName = FormatFunctionName(Tok());
-            } else if (kind != qekParameter) {
-                simpleName = (tokenKind & (qtkIdentifier | qtkString)) ? TokenValue() : Tok();
-                if (kind == qekString)
-                    stringContent = simpleName;
-                text = NormalisedToken();
-            }
-        } else {
-            const bool skipName = (IsDelimiterToken(')') && (previousKind & qtkIdentifier)) ||
-                                  (IsDelimiterToken('(') && (previousKind & qtkFunction));
-            if (!nameDead && !skipName) {
-                const bool previousIsDot =
-                    previous == "." && (previousKind & qtkDelimiter) && !simpleName.empty();
-                const bool append =
-                    (previousIsDot && ((tokenKind & qtkIdentifier) || IsDelimiterToken('*'))) ||
-                    ((previousKind & qtkIdentifier) && IsDelimiterToken('.')) ||
-                    (simpleName.empty() && (tokenKind & qtkIdentifier));
-                if (append) {
-                    simpleName += (tokenKind & qtkIdentifier) ? TokenValue() : Tok();
-                } else {
-                    simpleName.clear();
-                    nameDead = true;
-                }
-            }
-            if (kind == qekFunction && depth == 0 && !IsDelimiterToken(')')) {
-                kind = qekExpression;
-                node.SetKind(kind);
-            } else if (kind == qekString ||
-                       ((kind == qekInteger || kind == qekDecimal) &&
-                        !(tokenKind & qtkArithmetic) && firstTokenKind(tokenKind) != kind)) {
-                // A string's text is its bare content, so anything after it makes the node
-                // an expression; numbers stay numbers through arithmetic on numbers.
-                kind = qekExpression;
-                node.SetKind(kind);
-            }
-            // The function name is written in front of the text, so it counts as written.
-            if ((!text.empty() || !functionName.empty()) &&
-                NeedSpace(previous, Tok(), tokenKind, previousKind))
-                text += ' ';
-            text += NormalisedToken();
-        }
-        previous = Tok();
-        previousKind = tokenKind;
+        if (read.first)
+            ReadFirstToken(read, node, tokenKind);
+        else
+            ReadNextToken(read, node, tokenKind);
+        read.previous = Tok();
+        read.previousKind = tokenKind;
         NextToken();
     }
 
-    if (aliasExpected || (previous == "." && (previousKind & qtkDelimiter))) {
+    if (read.aliasExpected || (read.previous == "." && (read.previousKind & qtkDelimiter))) {
         // "AS" with no name after it, or a name that ends in a dot.
         FState = psError;
         return nullptr;
     }
     std::string qualifier;
     std::string name;
-    if (!simpleName.empty() && simpleName.back() != '.') {
+    if (!read.simpleName.empty() && read.simpleName.back() != '.') {
         const char q = FScanner->IdentQuoteChar();
-        qualifier = ExtractQualifier(simpleName, q, q);
-        name = ExtractName(simpleName, q, q);
+        qualifier = ExtractQualifier(read.simpleName, q, q);
+        name = ExtractName(read.simpleName, q, q);
     } else {
-        simpleName.clear();
-        if (kind == qekField)
-            kind = qekExpression;
+        read.simpleName.clear();
+        if (read.kind == qekField)
+            read.kind = qekExpression;
     }
-    auto* field = dynamic_cast<TQBFieldDef*>(&node);
-    if (node.ArgCount() > 0)
-        node.Args().DeleteAll();
-    switch (kind) {
-    case qekFunction: {
-        node.SetText(functionName);
-        TQBFunctionDef& argument = node.Args().Add();
-        if (!simpleName.empty()) {
-            argument.SetText(field ? name : StripOuterParentheses(simpleName));
-            argument.SetKind(qekField);
-        } else {
-            argument.SetText(StripOuterParentheses(text));
-            argument.SetKind(qekExpression);
-        }
-        break;
-    }
-    case qekField:
-        node.SetText(field ? name : simpleName);
-        break;
-    case qekString:
-        node.SetText(stringContent);
-        break;
-    default:
-        node.SetText(functionName + text);
-        break;
-    }
-    node.SetKind(kind);
+    StoreExpression(read, node, name);
 
+    auto* field = dynamic_cast<TQBFieldDef*>(&node);
     TQBTableDef* table = nullptr;
-    if (field && !simpleName.empty() && (kind == qekField || kind == qekFunction)) {
-        table = FTables->FindByAlias(qualifier);
-        if (!table && createTables) {
-            table = &FTables->Add();
-            table->SetTableName(qualifier);
-            table->SetAlias(qualifier);
-        }
-    }
-    if (field && aliasRead)
-        field->SetAlias(alias);
-    FLastExpressionAlias = aliasRead;
-    if (depth > 0)
+    if (field && !read.simpleName.empty() && (read.kind == qekField || read.kind == qekFunction))
+        table = TableOfQualifier(qualifier, (flags & qpfCreateTables) != 0);
+    if (field && read.aliasRead)
+        field->SetAlias(read.alias);
+    FLastExpressionAlias = read.aliasRead;
+    if (read.depth > 0)
         FState = psError;
     return table;
 }

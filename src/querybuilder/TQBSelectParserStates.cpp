@@ -435,7 +435,7 @@ void TQBSelectParser::ParseJoin() {
         NextToken();
     TQBFieldDef left;
     left.SetParser(this);
-    TQBTableDef* leftTable = ParseExpression(left, 0, {}, 0x5001);
+    TQBTableDef* leftTable = ParseExpression(left, 0, {}, qtkOperandEndMask);
     if (FState == psError)
         return;
     if (!(Kind() & qtkComparison)) {
@@ -448,7 +448,7 @@ void TQBSelectParser::ParseJoin() {
         NextToken();
     TQBFieldDef right;
     right.SetParser(this);
-    TQBTableDef* rightTable = ParseExpression(right, 0, {}, 0x5001);
+    TQBTableDef* rightTable = ParseExpression(right, 0, {}, qtkOperandEndMask);
     if (FState == psError)
         return;
     while (IsDelimiterToken(')'))

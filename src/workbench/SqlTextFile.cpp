@@ -1,9 +1,10 @@
 #include "workbench/SqlTextFile.h"
 
+#include "text/TextEncoding.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <stdexcept>
 
 namespace orv::workbench {
@@ -39,11 +40,10 @@ std::string ReadSqlTextFile(const QString& fileName) {
     if (IsBinary(bytes))
         throw std::runtime_error(
             Tr("The file \"%1\" is not a text file.").arg(fileName).toStdString());
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return bytes.toStdString();
-    return QString::fromLatin1(bytes).toStdString();
+    const std::string_view content(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (text::IsValidUtf8(content))
+        return std::string(content);
+    return text::Latin1ToUtf8(content);
 }
 
 void WriteSqlTextFile(const QString& fileName, const std::string& text) {

@@ -80,7 +80,7 @@ void TFQueryBuilder::CloseConnection() {
         try {
             if (FUserTransaction->IsActive())
                 FUserTransaction->Rollback();
-        } catch (const fb::TFbError&) {
+        } catch (const fb::EFbError&) {
             // A connection the server already dropped has no transaction left to end.
         }
         FUserTransaction.reset();
@@ -88,7 +88,7 @@ void TFQueryBuilder::CloseConnection() {
     if (FUserDatabase.IsConnected()) {
         try {
             FUserDatabase.Detach();
-        } catch (const fb::TFbError&) {
+        } catch (const fb::EFbError&) {
             FUserDatabase = fb::TFbAttachment();
         }
     }
@@ -222,7 +222,7 @@ void TFQueryBuilder::BindSavedParamValues(fb::TFbStatement& statement) {
             missing.push_back(name);
     }
     if (!missing.empty())
-        throw fb::TFbError(UnboundParametersText(missing));
+        throw fb::EFbError(UnboundParametersText(missing));
 }
 
 void TFQueryBuilder::CloseResult() {

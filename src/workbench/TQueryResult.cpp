@@ -52,7 +52,7 @@ void TQueryResult::Close() {
     if (FRows) {
         try {
             FRows->Close();
-        } catch (const fb::TFbError&) {
+        } catch (const fb::EFbError&) {
             // A cursor the server already dropped (cancelled, connection lost) is closed.
         }
         FRows.reset();

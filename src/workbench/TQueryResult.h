@@ -7,7 +7,7 @@
 // waits (and may cancel through the attachment), later batches on the window's thread. Only
 // one thread uses it at a time. The transaction must outlive it.
 
-#include "firebird/TFbError.h"
+#include "firebird/EFbError.h"
 #include "firebird/TFbStatement.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "TTempDir.h"
+#include "firebird/EFbError.h"
 #include "firebird/TFbAttachment.h"
-#include "firebird/TFbError.h"
 #include "firebird/TFbStatement.h"
 #include "firebird/TFbTransaction.h"
 
@@ -49,7 +49,7 @@ TEST_F(FbClientTest, WrongPasswordFailsWithFirebirdsMessage) {
     try {
         TFbAttachment::Attach(params);
         FAIL() << "attach should fail";
-    } catch (const TFbError& e) {
+    } catch (const EFbError& e) {
         EXPECT_EQ(std::string(e.what()),
                   "Your user name and password are not defined. Ask your database "
                   "administrator to set up a Firebird login.");

@@ -1,6 +1,6 @@
 #include "TTempDir.h"
+#include "firebird/EFbError.h"
 #include "firebird/TFbAttachment.h"
-#include "firebird/TFbError.h"
 #include "firebird/TFbScript.h"
 #include "firebird/TFbStatement.h"
 #include "firebird/TFbTransaction.h"
@@ -115,7 +115,7 @@ TEST_F(FbEmbeddedTest, ErrorsCarryFirebirdsOwnMessage) {
     try {
         TFbStatement(tr, "select * from NO_SUCH_TABLE");
         FAIL() << "prepare should fail";
-    } catch (const TFbError& e) {
+    } catch (const EFbError& e) {
         const std::string message = e.what();
         EXPECT_NE(message.find("Table unknown"), std::string::npos) << message;
         EXPECT_NE(message.find("NO_SUCH_TABLE"), std::string::npos) << message;
@@ -180,7 +180,7 @@ TEST_F(FbEmbeddedTest, DropDeletesTheFileAndAttachAgainFails) {
     EXPECT_FALSE(std::filesystem::exists(path));
     TFbConnectParams params;
     params.database = path;
-    EXPECT_THROW(TFbAttachment::Attach(params), TFbError);
+    EXPECT_THROW(TFbAttachment::Attach(params), EFbError);
 }
 
 // Work on an attachment that is not (or no longer) connected raises instead of reaching for
@@ -195,7 +195,7 @@ TEST_F(FbEmbeddedTest, WorkWithoutAConnectionRaisesUntilOneIsMovedIn) {
         try {
             work(tr);
             ADD_FAILURE() << "no error";
-        } catch (const TFbError& e) {
+        } catch (const EFbError& e) {
             EXPECT_STREQ(e.what(), "The database is not connected.");
         }
     }

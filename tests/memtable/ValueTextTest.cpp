@@ -136,10 +136,7 @@ TEST(ValueTextTest, EscapesAndSixBitEncodingReverse) {
     }
 }
 
-TEST(ValueTextTest, Utf8IsCheckedAndCut) {
-    EXPECT_TRUE(vt::IsValidUtf8("K\xC3\xB6ln \xE2\x82\xAC \xF0\x9F\x98\x80"));
-    for (const char* bad : {"\xFC", "\xC3", "\xC0\x80", "\xED\xA0\x80", "\xF5\x80\x80\x80"})
-        EXPECT_FALSE(vt::IsValidUtf8(bad)) << bad;
+TEST(ValueTextTest, Utf8IsCutToCharactersAndAtNul) {
     EXPECT_EQ(vt::CutLength("\xC3\xA9t\xC3\xA9", 2), 3u);
     EXPECT_EQ(vt::CutLength(std::string_view("ab\0c", 4), 10), 2u);
 }

@@ -667,6 +667,19 @@ private Q_SLOTS:
         QCOMPARE(Window->cxPageControl->currentWidget(), Window->cxTabSQL);
         QVERIFY(Window->QueryBuilder->GetSQL().find("PEOPLE") != std::string::npos);
 
+        // Text that is not UTF-8 is a file of an older program, in ISO 8859-1; UTF-8 stays.
+        for (const auto& [bytes, shown] :
+             {std::pair{QByteArray("SELECT 'M\xFCnchen'"), QString("SELECT 'M\u00FCnchen'")},
+              std::pair{QByteArray("SELECT 'M\xC3\xBCnchen \xE2\x82\xAC'"),
+                        QString("SELECT 'M\u00FCnchen \u20AC'")}}) {
+            QFile file(good);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+            file.close();
+            Window->LoadQueryFromFile(good);
+            QCOMPARE(editor->text(), shown);
+        }
+
         // Saving from the Builder page writes the generated text.
         Window->cxPageControl->setCurrentWidget(Window->cxTabBuilder);
         const QString saved = QString::fromStdString(Folder->File("saved.sql"));

@@ -114,7 +114,8 @@ TCustomQueryBuilder::~TCustomQueryBuilder() {
     grid.OnFieldDeleted = nullptr;
     grid.OnAliasChanged = nullptr;
     FCanvas->RemoveFieldDropTarget(&grid);
-    SaveLayout();
+    // A layout that cannot be kept is lost quietly: there is nobody left to tell.
+    static_cast<void>(SaveLayout());
     // The canvas notifies while it is torn down; nobody listens any more.
     FCanvas->disconnect(this);
     FSync.reset();

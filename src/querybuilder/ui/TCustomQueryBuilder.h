@@ -9,10 +9,12 @@
 #include <QIcon>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QMenu;
+class QSettings;
 class QSplitter;
 class QTabWidget;
 
@@ -152,11 +154,12 @@ public:
                           std::string& newName);
 
     // --- layout storage (off unless Storage says otherwise) ------------------------------
-    // Never raise: false when the layout could not be written or read.
-    bool SaveToIniFile(const std::string& fileName);
-    bool LoadFromIniFile(const std::string& fileName);
-    bool SaveLayout();
-    bool LoadLayout();
+    // Never raise: they return why the layout could not be written or read, and nothing when
+    // it was (or when Storage names no store).
+    [[nodiscard]] std::optional<std::string> SaveToIniFile(const std::string& fileName);
+    [[nodiscard]] std::optional<std::string> LoadFromIniFile(const std::string& fileName);
+    [[nodiscard]] std::optional<std::string> SaveLayout();
+    [[nodiscard]] std::optional<std::string> LoadLayout();
 
 Q_SIGNALS:
     // The model changed (for views of the SQL text).
@@ -176,6 +179,8 @@ private:
     void CanvasTableRemoved(TQBTable* table);
     void CanvasAliasChanged(TQBTable* table, const QString& oldKey);
     void CanvasFieldCheckChanged(TQBTable* table, TQBListItem* item);
+    std::optional<std::string> WriteLayoutTo(QSettings& settings);
+    std::optional<std::string> ReadLayoutFrom(QSettings& settings);
 
     // The qualifier and field of a grid source, and whether it is an expression.
     struct TQBSourceParts {

@@ -4,9 +4,11 @@
 #include "querybuilder/QBStringUtils.h"
 #include "querybuilder/ui/TCustomQueryBuilder.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace orv::qb::ui {
 
@@ -100,64 +102,77 @@ void ReadLayout(TCustomQueryBuilder& builder, QSettings& settings) {
     builder.Canvas().viewport()->update();
 }
 
+// The reason a settings store could not be read or written, or nothing when it could.
+std::optional<std::string> StatusError(const QSettings& settings) {
+    switch (settings.status()) {
+    case QSettings::NoError:
+        return std::nullopt;
+    case QSettings::AccessError:
+        return "Cannot access the layout store \"" + settings.fileName().toStdString() + "\".";
+    case QSettings::FormatError:
+        return "The layout store \"" + settings.fileName().toStdString() +
+               "\" is not a settings file.";
+    }
+    return std::nullopt;
+}
+
+// The desktop's own settings store, under the program's name.
+std::unique_ptr<QSettings> NativeStore(const std::string& path) {
+    return std::make_unique<QSettings>(QCoreApplication::applicationName(),
+                                       QString::fromStdString(path));
+}
+
 } // namespace
 
-bool TCustomQueryBuilder::SaveToIniFile(const std::string& fileName) {
+std::optional<std::string> TCustomQueryBuilder::WriteLayoutTo(QSettings& settings) {
     try {
-        QSettings settings(QString::fromStdString(fileName), QSettings::IniFormat);
         WriteLayout(*this, settings);
-        return settings.status() == QSettings::NoError;
-    } catch (...) {
-        return false;
+    } catch (const std::exception& e) {
+        return e.what(); // the model cannot be written as SQL
     }
+    return StatusError(settings);
 }
 
-bool TCustomQueryBuilder::LoadFromIniFile(const std::string& fileName) {
+std::optional<std::string> TCustomQueryBuilder::ReadLayoutFrom(QSettings& settings) {
+    std::optional<std::string> error;
     BeginUpdate();
-    bool ok = true;
     try {
-        QSettings settings(QString::fromStdString(fileName), QSettings::IniFormat);
         ReadLayout(*this, settings);
-        ok = settings.status() == QSettings::NoError;
-    } catch (...) {
-        ok = false;
+        error = StatusError(settings);
+    } catch (const std::exception& e) {
+        error = e.what(); // the stored SQL does not parse
     }
     EndUpdate();
-    return ok;
+    return error;
 }
 
-bool TCustomQueryBuilder::SaveLayout() {
+std::optional<std::string> TCustomQueryBuilder::SaveToIniFile(const std::string& fileName) {
+    QSettings settings(QString::fromStdString(fileName), QSettings::IniFormat);
+    return WriteLayoutTo(settings);
+}
+
+std::optional<std::string> TCustomQueryBuilder::LoadFromIniFile(const std::string& fileName) {
+    QSettings settings(QString::fromStdString(fileName), QSettings::IniFormat);
+    return ReadLayoutFrom(settings);
+}
+
+std::optional<std::string> TCustomQueryBuilder::SaveLayout() {
     if (FStorage.StorageType == qstIniFile && !Trim(FStorage.IniFileName).empty())
         return SaveToIniFile(FStorage.IniFileName);
     if (FStorage.StorageType == qstRegistry && !Trim(FStorage.RegistryPath).empty()) {
-        try {
-            QSettings settings("Orvalon", QString::fromStdString(FStorage.RegistryPath));
-            settings.clear();
-            WriteLayout(*this, settings);
-            return settings.status() == QSettings::NoError;
-        } catch (...) {
-            return false;
-        }
+        const auto settings = NativeStore(FStorage.RegistryPath);
+        settings->clear();
+        return WriteLayoutTo(*settings);
     }
-    return false;
+    return std::nullopt;
 }
 
-bool TCustomQueryBuilder::LoadLayout() {
+std::optional<std::string> TCustomQueryBuilder::LoadLayout() {
     if (FStorage.StorageType == qstIniFile && !Trim(FStorage.IniFileName).empty())
         return LoadFromIniFile(FStorage.IniFileName);
-    if (FStorage.StorageType == qstRegistry && !Trim(FStorage.RegistryPath).empty()) {
-        BeginUpdate();
-        bool ok = true;
-        try {
-            QSettings settings("Orvalon", QString::fromStdString(FStorage.RegistryPath));
-            ReadLayout(*this, settings);
-        } catch (...) {
-            ok = false;
-        }
-        EndUpdate();
-        return ok;
-    }
-    return false;
+    if (FStorage.StorageType == qstRegistry && !Trim(FStorage.RegistryPath).empty())
+        return ReadLayoutFrom(*NativeStore(FStorage.RegistryPath));
+    return std::nullopt;
 }
 
 } // namespace orv::qb::ui

@@ -30,7 +30,7 @@ enum TQBStorageType { qstNone, qstIniFile, qstRegistry };
 
 // Where the diagram layout (and the SQL text) is kept between runs. The program keeps it
 // switched off. qstRegistry stands for the desktop's own settings store: RegistryPath names
-// the settings file there (QSettings' native store for organisation "Orvalon").
+// the settings file there (QSettings' native store under the application's name).
 struct TQBStorage {
     TQBStorageType StorageType = qstNone;
     std::string IniFileName;

@@ -13,11 +13,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSettings>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -687,13 +689,41 @@ private Q_SLOTS:
         std::vector<QPoint> points = link.Points();
         points.insert(points.begin() + 2, {QPoint(300, 200), QPoint(310, 260)});
         link.SetPoints(points);
-        QVERIFY(Builder().SaveToIniFile(file));
+        QCOMPARE(Builder().SaveToIniFile(file), std::nullopt);
         Builder().Clear();
-        QVERIFY(Builder().LoadFromIniFile(file));
+        QCOMPARE(Builder().LoadFromIniFile(file), std::nullopt);
         QCOMPARE(QSql(), QString("SELECT A.ID, B.TITLE FROM A INNER JOIN B ON (A.ID=B.A_ID)"));
         QCOMPARE(Builder().Canvas().WindowByKey("B")->Left(), 400);
         QCOMPARE(Builder().Canvas().LinkList()[0]->PointCount(), 6);
         QCOMPARE(Builder().Canvas().LinkList()[0]->Points()[3], QPoint(310, 260));
+    }
+
+    void layoutStorageSaysWhyItFailed() {
+        QTemporaryDir dir;
+        Load("SELECT A.ID FROM A");
+        // A file where the store's folder should be: nothing can be written below it.
+        const QString blocker = dir.filePath("blocker");
+        QFile blockerFile(blocker);
+        QVERIFY(blockerFile.open(QIODevice::WriteOnly));
+        blockerFile.close();
+        const auto notSaved = Builder().SaveToIniFile((blocker + "/layout.ini").toStdString());
+        QVERIFY(notSaved);
+        QVERIFY2(notSaved->find("blocker/layout.ini") != std::string::npos, notSaved->c_str());
+
+        // Stored SQL that does not parse: the parser's own message comes back.
+        const QString badSql = dir.filePath("bad.ini");
+        QSettings(badSql, QSettings::IniFormat).setValue("Diagram properties/SQL", "SELECT FROM");
+        const auto notLoaded = Builder().LoadFromIniFile(badSql.toStdString());
+        QVERIFY(notLoaded);
+        std::string parserMessage;
+        try {
+            TInterBaseQueryBuilder other;
+            other.SetSQL("SELECT FROM");
+        } catch (const EQBParserError& e) {
+            parserMessage = e.what();
+        }
+        QVERIFY(!parserMessage.empty());
+        QCOMPARE(*notLoaded, parserMessage);
     }
 };
 

@@ -7,9 +7,9 @@ namespace orv::fb {
 
 // Every failure reported by the Firebird client becomes this exception; what() is Firebird's
 // own message text (several lines joined by "\n"), so windows can show it unchanged.
-class TFbError : public std::runtime_error {
+class EFbError : public std::runtime_error {
 public:
-    TFbError(const std::string& message, std::string sqlState = {}, int sqlCode = 0)
+    EFbError(const std::string& message, std::string sqlState = {}, int sqlCode = 0)
         : std::runtime_error(message), sqlState_(std::move(sqlState)), sqlCode_(sqlCode) {}
 
     const std::string& SqlState() const { return sqlState_; }
