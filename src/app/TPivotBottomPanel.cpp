@@ -312,6 +312,11 @@ void TPivotBottomPanel::ApplySettings(const orv::cube::TCubeSettings& settings) 
         SelectItem(*cbxSortField, QString::fromStdString(settings.sortField));
     if (!settings.sortByField.empty())
         SelectItem(*cbxSortByField, QString::fromStdString(settings.sortByField));
+    // Without a sort field (the stored one is not in this cube) no field limits the count:
+    // the stored number stays as it is, for the next save of the layout, instead of being cut
+    // to the limit of whatever field was chosen before.
+    if (!GetSortField() && settings.showOnlyXXValues > speTopCount->maximum())
+        speTopCount->setMaximum(settings.showOnlyXXValues);
     speTopCount->setValue(settings.showOnlyXXValues);
     cbxTopValuesShowOthers->setChecked(settings.showRemainingAsOthers);
 }
