@@ -63,11 +63,7 @@ void TFMain::FinishDataChange() {
         return;
     FDataChangeOpen = false;
     AttachEngine();
-    try {
-        DBPivotGrid->EndDataChange();
-    } catch (const std::exception& error) {
-        ShowErrorBox(QString::fromStdString(error.what()));
-    }
+    RunShowingErrors([this] { DBPivotGrid->EndDataChange(); });
 }
 
 void TFMain::CubeDefinitionChanged() {
@@ -137,7 +133,10 @@ void TFMain::LoadCube(bool refresh) {
                 });
         connect(FLoadRunner.get(), &TCubeLoadRunner::DatabaseFailed, this,
                 &TFMain::LoadDatabaseFailed);
-        connect(FLoadRunner.get(), &TCubeLoadRunner::LoadFinished, this, &TFMain::LoadFinished);
+        connect(FLoadRunner.get(), &TCubeLoadRunner::LoadFinished, this,
+                [this](bool cancelled, const QString& failure) {
+                    RunShowingErrors([&] { LoadFinished(cancelled, failure); });
+                });
     }
 
     // The grid shows its field areas only until the cube is complete.

@@ -282,14 +282,12 @@ void TPivotBottomPanel::EditSortField(const std::function<void(TPivotField&)>& e
     if (!field)
         return;
     const std::string name = field->columnName;
-    try {
+    RunShowingErrors([&] {
         FGrid.EditDefinition([&](orv::pivot::TPivotDefinition& definition) {
             if (TPivotField* target = definition.FindField(name))
                 edit(*target);
         });
-    } catch (const std::exception& error) {
-        ShowErrorBox(QString::fromStdString(error.what()));
-    }
+    });
 }
 
 // --- stored settings --------------------------------------------------------------------------
