@@ -269,6 +269,9 @@ private:
     void AttachEngine();
     void DBPivotGridDefinitionChanged();
 
+    // Rows fetched so far, in the status text after the database's load message, and on the
+    // progress bar.
+    void ShowLoadProgress(qint64 position, qint64 maximum, qint64 total);
     // The end of a load, on the window's side.
     void LoadDatabaseFailed(const QString& boxText);
     void LoadFinished(bool cancelled, const QString& failure);
@@ -279,6 +282,7 @@ private:
     bool FDataChangeOpen = false;    // a queued FinishDataChange will end the grid's bracket
     bool FSyncingDefinition = false; // the grid and the document are being made equal
     bool FCloseAfterLoad = false;
+    QString FLoadStatus; // the load's message for the database whose turn it is
     orv::config::ui::TFQuerySelection* FQuerySelection = nullptr;
     orv::config::ui::TFRefreshSelection* FRefreshSelection = nullptr;
     TApplicationEvents* FApplicationEvents = nullptr;   // child
@@ -286,7 +290,7 @@ private:
     TFAbout* FAbout = nullptr;
     QDialog* FDBSelection = nullptr;
     orv::cube::ui::TFFieldCustomization* FFieldCustomization = nullptr; // child
-    QDialog* FQueryBuilder = nullptr; // the query workbench
+    QDialog* FQueryBuilder = nullptr;                                   // the query workbench
     // The eleven toggles and the view option each one shows and sets.
     struct TViewToggle {
         TAction* action;

@@ -696,6 +696,37 @@ private Q_SLOTS:
         QVERIFY2(text.contains("North") && text.contains("South again"), qPrintable(text));
     }
 
+    // While rows arrive, the status text counts them (of the database and in all) and the
+    // bar runs, since nobody knows yet how many will come.
+    void progressFollowsTheRowsAsTheyArrive() {
+        SetQuery("Endless", "SELECT A.RDB$TYPE AS X FROM RDB$TYPES A, RDB$TYPES B, RDB$TYPES C");
+        SetDatabases({{Big, "Big", true}});
+        auto window = MakeWindow();
+        TModalDriver driver;
+        Connect(*window, driver, "Endless");
+        QVERIFY(window->Loading());
+        static const QRegularExpression counts(
+            "^Loading 1 of 1 databases: ([0-9][0-9,.\\s]*) rows, ([0-9][0-9,.\\s]*) in all$");
+        const auto rowsIn = [](const QString& text) {
+            return QString(text).remove(QRegularExpression("[^0-9]")).toLongLong();
+        };
+        QTRY_VERIFY(counts.match(window->StatusText()).hasMatch() &&
+                    rowsIn(counts.match(window->StatusText()).captured(1)) > 0);
+        const QRegularExpressionMatch first = counts.match(window->StatusText());
+        QCOMPARE(rowsIn(first.captured(2)), rowsIn(first.captured(1))); // one database
+        QVERIFY(window->dxStatusBar->ProgressBusy());
+        QCOMPARE(window->dxStatusBar->ProgressBar()->maximum(), 0);
+        // The count goes on.
+        QTRY_VERIFY(rowsIn(counts.match(window->StatusText()).captured(1)) >
+                    rowsIn(first.captured(1)));
+
+        window->CancelLoad();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Loading(), 30000);
+        QTRY_COMPARE(window->StatusText(), QString("Ready"));
+        QVERIFY(!window->dxStatusBar->ProgressBusy());
+        QCOMPARE(window->dxStatusBar->ProgressBar()->value(), 0);
+    }
+
     void cancelStopsTheLoad() {
         // A query that runs for a long time: the cross product of a system table.
         SetQuery("Endless", "SELECT A.RDB$TYPE AS X FROM RDB$TYPES A, RDB$TYPES B, RDB$TYPES C");
