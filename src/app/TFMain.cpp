@@ -359,6 +359,11 @@ bool TFMain::FormCloseQuery() {
 }
 
 void TFMain::closeEvent(QCloseEvent* event) {
+    if (FEndingSession) {
+        DBPivotGrid->FieldListWindow()->hide();
+        event->accept();
+        return;
+    }
     // A load ends first (cancelled); then the window closes as asked.
     if (Loading()) {
         FCloseAfterLoad = true;
