@@ -38,4 +38,16 @@ void ShowErrorBox(const QString& message) {
                           QMessageBox::Ok);
 }
 
+bool RunShowingErrors(const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (const std::exception& error) {
+        ShowErrorBox(QString::fromStdString(error.what()));
+    } catch (...) {
+        ShowErrorBox(QCoreApplication::translate("Globals", "Unknown error"));
+    }
+    return false;
+}
+
 } // namespace orv::app

@@ -25,6 +25,10 @@ bool TAction::Execute() {
     return FList.Execute(*this);
 }
 
+void TAction::UserExecute() {
+    RunShowingErrors([this] { Execute(); });
+}
+
 TActionList::TActionList(QObject* parent) : QObject(parent) {}
 
 TAction* TActionList::Find(const QString& name) const {
@@ -66,9 +70,7 @@ void TActionList::Triggered(TAction& action, bool checked) {
     // Qt has already switched the mark of a checkable command; the update handler puts the
     // marks back to the state they show, so the new mark is given again once the rules allow
     // the command to run.
-    // Nothing may leave an event handler: an error of the command goes to the standard
-    // error box and the window stays usable.
-    try {
+    RunShowingErrors([&] {
         Update();
         if (!action.isEnabled())
             return;
@@ -76,9 +78,7 @@ void TActionList::Triggered(TAction& action, bool checked) {
             action.setChecked(checked);
         if (action.OnExecute)
             action.OnExecute();
-    } catch (const std::exception& error) {
-        ShowErrorBox(QString::fromStdString(error.what()));
-    }
+    });
 }
 
 TActionLink::TActionLink(TAction& target, const QKeySequence& shortcut, QObject* parent)
@@ -87,7 +87,7 @@ TActionLink::TActionLink(TAction& target, const QKeySequence& shortcut, QObject*
     setShortcut(shortcut);
     Mirror();
     connect(&FTarget, &QAction::changed, this, &TActionLink::Mirror);
-    connect(this, &QAction::triggered, &FTarget, [this] { FTarget.Execute(); });
+    connect(this, &QAction::triggered, &FTarget, [this] { FTarget.UserExecute(); });
 }
 
 void TActionLink::Mirror() {

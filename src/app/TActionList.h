@@ -26,10 +26,12 @@ public:
     // "Short|Long": the short hint is the tooltip, the long one goes to the status bar.
     void SetHint(const QString& hint);
 
-    // Runs the command as if the user chose it: rules first, then the handler if enabled.
-    // Returns whether it ran. Errors of the handler reach the caller; a command the user
-    // chose shows them in the standard error box instead.
+    // Runs the command from code: rules first, then the handler if enabled. Returns whether
+    // it ran. Errors of the handler reach the caller.
     bool Execute();
+    // Runs the command for the user from an entry point of its own (a button, a second menu
+    // entry): as Execute, but an error goes to the standard error box, as for the menu entry.
+    void UserExecute();
 
     std::function<void()> OnExecute;
 

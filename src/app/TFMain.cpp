@@ -155,7 +155,7 @@ void TFMain::CreateSettingsPanel(QWidget* central) {
         button->setEnabled(action->isEnabled());
         connect(action, &QAction::changed, button,
                 [button, action] { button->setEnabled(action->isEnabled()); });
-        connect(button, &QPushButton::clicked, action, [action] { action->Execute(); });
+        connect(button, &QPushButton::clicked, action, [action] { action->UserExecute(); });
         return button;
     };
     btnConnect = commandButton(ActionCubeDBConnect, QStringLiteral("btnConnect"));
@@ -329,19 +329,28 @@ void TFMain::DBPivotGridContextPopup(const QPoint& position) {
 bool TFMain::ConfirmSaveChanges() {
     if (!CubeModified())
         return true;
-    const auto answer = QMessageBox::question(
-        this, QLatin1String(kProductName), tr("Save changes to %1?").arg(CurrentCubeName()),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-    switch (answer) {
-    case QMessageBox::No:
-        return true;
-    case QMessageBox::Yes:
-        // Going on is safe only when the cube really was saved: Save Cube may be disabled
-        // (a cube without rows) or its file dialog cancelled, and both leave it modified.
-        ActionFileSaveCube->Execute();
-        return !CubeModified();
-    default:
-        return false;
+    for (;;) {
+        const auto answer = QMessageBox::question(
+            this, QLatin1String(kProductName), tr("Save changes to %1?").arg(CurrentCubeName()),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        switch (answer) {
+        case QMessageBox::No:
+            return true;
+        case QMessageBox::Yes:
+            // Going on is safe only when the cube really was saved: its file dialog may have
+            // been cancelled, which leaves it modified.
+            if (ActionFileSaveCube->Execute())
+                return !CubeModified();
+            // Save Cube is disabled: a cube without rows (a refresh that brought none) cannot
+            // be saved. Without a word the user would be left with No as the only way on.
+            QMessageBox::warning(
+                this, QLatin1String(kProductName),
+                tr("%1 has no rows, so it cannot be saved.").arg(CurrentCubeName()),
+                QMessageBox::Ok);
+            break;
+        default:
+            return false;
+        }
     }
 }
 
@@ -350,6 +359,11 @@ bool TFMain::FormCloseQuery() {
 }
 
 void TFMain::closeEvent(QCloseEvent* event) {
+    if (FEndingSession) {
+        DBPivotGrid->FieldListWindow()->hide();
+        event->accept();
+        return;
+    }
     // A load ends first (cancelled); then the window closes as asked.
     if (Loading()) {
         FCloseAfterLoad = true;
@@ -358,11 +372,7 @@ void TFMain::closeEvent(QCloseEvent* event) {
         return;
     }
     bool mayClose = false;
-    try {
-        mayClose = FormCloseQuery();
-    } catch (const std::exception& error) {
-        ShowErrorBox(QString::fromStdString(error.what()));
-    }
+    RunShowingErrors([&] { mayClose = FormCloseQuery(); });
     if (mayClose) {
         DBPivotGrid->FieldListWindow()->hide();
         event->accept();

@@ -99,6 +99,15 @@ public:
     // False: the caller must stop.
     bool ConfirmSaveChanges();
 
+    // --- the end of a session (TFMainSession.cpp) --------------------------------------
+    // The session ends (logout, shutdown, a termination signal) and nobody is there to answer
+    // the save question: unsaved changes go to the recovery folder (TCubeRecovery), a load
+    // is cancelled, and the window closes without asking.
+    void EndSession();
+    // At start: offers to open the cube a session's end kept. The kept files are deleted
+    // once the user has answered.
+    void OfferRecovery();
+
     // --- cube files and layouts -------------------------------------------------------
     // The folder "Cubes", where the four file dialogs start.
     QString CubesFolder() const { return FCubesFolder; }
@@ -230,6 +239,12 @@ private:
     void ActionFileSaveLayoutAccept(const QString& fileName);
     // Saves the data table with the progress bar following the save.
     void SaveCubeData(const QString& fileName);
+    // The data table and the layout beside it.
+    void SaveCubeFiles(const QString& fileName);
+    // Reads a data file into the cube (Open Cube's first part: fields reset, field list).
+    void OpenCubeData(const QString& fileName);
+    // The cube's name and the files Save Cube and Save Layout write to.
+    void SetCubeFiles(const QString& cubeName, const QString& cubeFile, const QString& layoutFile);
     void DBPivotGridFieldPosChanged(const QString& columnName);
     void DBPivotGridStylesGetColumnGroupStyle(orv::pivot::TPivotAxisKind axis,
                                               const orv::pivot::TPivotHeaderCell& cell,
@@ -269,6 +284,9 @@ private:
     void AttachEngine();
     void DBPivotGridDefinitionChanged();
 
+    // Rows fetched so far, in the status text after the database's load message, and on the
+    // progress bar.
+    void ShowLoadProgress(qint64 position, qint64 maximum, qint64 total);
     // The end of a load, on the window's side.
     void LoadDatabaseFailed(const QString& boxText);
     void LoadFinished(bool cancelled, const QString& failure);
@@ -279,6 +297,8 @@ private:
     bool FDataChangeOpen = false;    // a queued FinishDataChange will end the grid's bracket
     bool FSyncingDefinition = false; // the grid and the document are being made equal
     bool FCloseAfterLoad = false;
+    bool FEndingSession = false; // closing without a question
+    QString FLoadStatus;         // the load's message for the database whose turn it is
     orv::config::ui::TFQuerySelection* FQuerySelection = nullptr;
     orv::config::ui::TFRefreshSelection* FRefreshSelection = nullptr;
     TApplicationEvents* FApplicationEvents = nullptr;   // child
@@ -286,7 +306,7 @@ private:
     TFAbout* FAbout = nullptr;
     QDialog* FDBSelection = nullptr;
     orv::cube::ui::TFFieldCustomization* FFieldCustomization = nullptr; // child
-    QDialog* FQueryBuilder = nullptr; // the query workbench
+    QDialog* FQueryBuilder = nullptr;                                   // the query workbench
     // The eleven toggles and the view option each one shows and sets.
     struct TViewToggle {
         TAction* action;

@@ -12,6 +12,7 @@
 #include "cube/TCubeLoadRunner.h"
 #include "pivotgrid/TPivotGrid.h"
 
+#include <QLocale>
 #include <QMessageBox>
 
 namespace orv::app {
@@ -63,11 +64,7 @@ void TFMain::FinishDataChange() {
         return;
     FDataChangeOpen = false;
     AttachEngine();
-    try {
-        DBPivotGrid->EndDataChange();
-    } catch (const std::exception& error) {
-        ShowErrorBox(QString::fromStdString(error.what()));
-    }
+    RunShowingErrors([this] { DBPivotGrid->EndDataChange(); });
 }
 
 void TFMain::CubeDefinitionChanged() {
@@ -130,22 +127,47 @@ void TFMain::LoadCube(bool refresh) {
     if (!FLoadRunner) {
         FLoadRunner = std::make_unique<orv::cube::TCubeLoadRunner>(*FDocument);
         using orv::cube::TCubeLoadRunner;
-        connect(FLoadRunner.get(), &TCubeLoadRunner::LoadStatus, this, &TFMain::ShowStatus);
-        connect(FLoadRunner.get(), &TCubeLoadRunner::LoadProgress, this,
-                [this](qint64 position, qint64 maximum) {
-                    ShowProgress(double(maximum), double(position));
-                });
+        connect(FLoadRunner.get(), &TCubeLoadRunner::LoadStatus, this, [this](const QString& text) {
+            FLoadStatus = text;
+            ShowStatus(text);
+        });
+        connect(FLoadRunner.get(), &TCubeLoadRunner::LoadProgress, this, &TFMain::ShowLoadProgress);
         connect(FLoadRunner.get(), &TCubeLoadRunner::DatabaseFailed, this,
                 &TFMain::LoadDatabaseFailed);
-        connect(FLoadRunner.get(), &TCubeLoadRunner::LoadFinished, this, &TFMain::LoadFinished);
+        connect(FLoadRunner.get(), &TCubeLoadRunner::LoadFinished, this,
+                [this](bool cancelled, const QString& failure) {
+                    RunShowingErrors([&] { LoadFinished(cancelled, failure); });
+                });
     }
 
     // The grid shows its field areas only until the cube is complete.
     DBPivotGrid->BeginDataChange();
     centralWidget()->setCursor(Qt::BusyCursor);
     dxStatusBar->ShowCancel(true);
-    FLoadRunner->Start(std::move(job));
+    dxStatusBar->SetProgressBusy(true);
+    FLoadStatus.clear();
+    try {
+        FLoadRunner->Start(std::move(job));
+    } catch (...) {
+        // No load runs: the window is given back before the error is shown.
+        centralWidget()->unsetCursor();
+        dxStatusBar->ShowCancel(false);
+        dxStatusBar->SetProgress(0, 0, false);
+        DBPivotGrid->EndDataChange();
+        throw;
+    }
     ActionList->Update();
+}
+
+void TFMain::ShowLoadProgress(qint64 position, qint64 maximum, qint64 total) {
+    const QLocale locale;
+    ShowStatus(tr("%1: %2 rows, %3 in all")
+                   .arg(FLoadStatus, locale.toString(position), locale.toString(total)));
+    // Rows keep coming while a database's count is not known: the bar shows that work goes on.
+    if (maximum > 0)
+        ShowProgress(double(maximum), double(position));
+    else
+        dxStatusBar->SetProgressBusy(true);
 }
 
 void TFMain::CancelLoad() {

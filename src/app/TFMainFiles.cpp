@@ -112,7 +112,7 @@ void TFMain::ActionFileOpenCubeExecute() {
         ActionFileOpenCubeAccept(fileName);
 }
 
-void TFMain::ActionFileOpenCubeAccept(const QString& fileName) {
+void TFMain::OpenCubeData(const QString& fileName) {
     ShowStatus(tr("Loading data"));
     DBPivotGrid->FieldListWindow()->hide();
     {
@@ -127,14 +127,23 @@ void TFMain::ActionFileOpenCubeAccept(const QString& fileName) {
         FDocument->OpenCubeData(Path(fileName));
     }
     ActionCubeFieldList->Execute();
+}
+
+void TFMain::SetCubeFiles(const QString& cubeName, const QString& cubeFile,
+                          const QString& layoutFile) {
+    FDocument->SetCurrentCubeName(cubeName.toStdString());
+    FDocument->SetCubeFileName(Path(cubeFile));
+    FDocument->SetLayoutFileName(Path(layoutFile));
+    SaveCubeAsDialog->selectFile(cubeFile);
+    SaveLayoutDialog->selectFile(layoutFile);
+}
+
+void TFMain::ActionFileOpenCubeAccept(const QString& fileName) {
+    OpenCubeData(fileName);
     const QString layoutName = ChangeFileExt(fileName, orv::cube::kLayoutExt);
-    FDocument->SetCurrentCubeName(QFileInfo(fileName).fileName().toStdString());
     // The cube's own file is known before its layout is applied: a layout that fails must
     // not leave Save Cube writing to the files of the cube opened before.
-    FDocument->SetCubeFileName(Path(fileName));
-    FDocument->SetLayoutFileName(Path(layoutName));
-    SaveCubeAsDialog->selectFile(fileName);
-    SaveLayoutDialog->selectFile(layoutName);
+    SetCubeFiles(QFileInfo(fileName).fileName(), fileName, layoutName);
     FDocument->SetCubeModified(false);
     ApplyLayout(layoutName);
 }
@@ -151,6 +160,11 @@ void TFMain::SaveCubeData(const QString& fileName) {
     FDocument->SaveCubeData(Path(fileName));
 }
 
+void TFMain::SaveCubeFiles(const QString& fileName) {
+    SaveCubeData(fileName);
+    SaveLayout(ChangeFileExt(fileName, orv::cube::kLayoutExt));
+}
+
 void TFMain::ActionFileSaveCubeAsExecute() {
     const QString fileName = ExecFileDialog(*SaveCubeAsDialog);
     if (!fileName.isEmpty())
@@ -159,8 +173,7 @@ void TFMain::ActionFileSaveCubeAsExecute() {
 
 void TFMain::ActionFileSaveCubeAsAccept(const QString& fileName) {
     THourglass hourglass;
-    SaveCubeData(fileName);
-    SaveLayout(ChangeFileExt(fileName, orv::cube::kLayoutExt));
+    SaveCubeFiles(fileName);
     FDocument->SetCubeFileName(Path(fileName));
     SaveCubeAsDialog->selectFile(fileName);
     FDocument->SetCurrentCubeName(QFileInfo(fileName).fileName().toStdString());
@@ -176,8 +189,7 @@ void TFMain::ActionFileSaveCubeExecute() {
     THourglass hourglass;
     const QString fileName =
         QFile::decodeName(QByteArray::fromStdString(FDocument->CubeFileName()));
-    SaveCubeData(fileName);
-    SaveLayout(ChangeFileExt(fileName, orv::cube::kLayoutExt));
+    SaveCubeFiles(fileName);
     FDocument->SetCubeModified(false);
 }
 

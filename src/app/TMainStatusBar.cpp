@@ -152,6 +152,8 @@ QString TMainStatusBar::Text() const {
 void TMainStatusBar::SetProgress(double maximum, double position, bool repaintNow) {
     FMaximum = maximum;
     FPosition = position;
+    if (ProgressBusy())
+        FProgress->setRange(0, kProgressSteps);
     int value = 0;
     if (maximum > 0 && std::isfinite(maximum) && std::isfinite(position))
         value = int(std::lround(std::clamp(position / maximum, 0.0, 1.0) * kProgressSteps));
@@ -159,6 +161,19 @@ void TMainStatusBar::SetProgress(double maximum, double position, bool repaintNo
         FProgress->setValue(value);
     if (repaintNow)
         FProgress->repaint();
+}
+
+void TMainStatusBar::SetProgressBusy(bool repaintNow) {
+    FMaximum = 0;
+    FPosition = 0;
+    // A range without room is the bar's busy state.
+    FProgress->setRange(0, 0);
+    if (repaintNow)
+        FProgress->repaint();
+}
+
+bool TMainStatusBar::ProgressBusy() const {
+    return FProgress->maximum() == 0;
 }
 
 void TMainStatusBar::ShowCancel(bool show) {

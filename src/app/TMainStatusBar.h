@@ -32,6 +32,9 @@ public:
     void SetProgress(double maximum, double position, bool repaintNow);
     double ProgressMaximum() const { return FMaximum; }
     double ProgressPosition() const { return FPosition; }
+    // Work goes on whose end is not known: the bar runs to and fro until the next SetProgress.
+    void SetProgressBusy(bool repaintNow);
+    bool ProgressBusy() const;
 
     // The Cancel button (hidden unless shown here); clicking it raises CancelRequested.
     void ShowCancel(bool show);

@@ -282,14 +282,12 @@ void TPivotBottomPanel::EditSortField(const std::function<void(TPivotField&)>& e
     if (!field)
         return;
     const std::string name = field->columnName;
-    try {
+    RunShowingErrors([&] {
         FGrid.EditDefinition([&](orv::pivot::TPivotDefinition& definition) {
             if (TPivotField* target = definition.FindField(name))
                 edit(*target);
         });
-    } catch (const std::exception& error) {
-        ShowErrorBox(QString::fromStdString(error.what()));
-    }
+    });
 }
 
 // --- stored settings --------------------------------------------------------------------------
@@ -312,6 +310,11 @@ void TPivotBottomPanel::ApplySettings(const orv::cube::TCubeSettings& settings) 
         SelectItem(*cbxSortField, QString::fromStdString(settings.sortField));
     if (!settings.sortByField.empty())
         SelectItem(*cbxSortByField, QString::fromStdString(settings.sortByField));
+    // Without a sort field (the stored one is not in this cube) no field limits the count:
+    // the stored number stays as it is, for the next save of the layout, instead of being cut
+    // to the limit of whatever field was chosen before.
+    if (!GetSortField() && settings.showOnlyXXValues > speTopCount->maximum())
+        speTopCount->setMaximum(settings.showOnlyXXValues);
     speTopCount->setValue(settings.showOnlyXXValues);
     cbxTopValuesShowOthers->setChecked(settings.showRemainingAsOthers);
 }

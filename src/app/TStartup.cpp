@@ -102,7 +102,9 @@ void TStartup::HideSplash() {
 
 void TStartup::Terminate() {
     if (FMain && FMain->isVisible()) {
-        FMain->close();
+        FMain->EndSession();
+        // Whatever waits for the user (a question, a dialog) is ended with its event loop.
+        QCoreApplication::exit(0);
         return;
     }
     FTerminating = true;
@@ -118,6 +120,9 @@ void TStartup::FinishStartup() {
     HideSplash();
     qCInfo(lcStartup, "Started");
     Q_EMIT Started();
+    // After the start is reported: the question waits for the user.
+    QTimer::singleShot(0, FMain.get(),
+                       [this] { RunShowingErrors([this] { FMain->OfferRecovery(); }); });
 }
 
 int RunOrvalon(QApplication& application) {

@@ -3,7 +3,8 @@
 //
 // Order: splash, application title, configuration data module, main window, dialogs; then
 // the splash stays kSplashPauseMs longer while the event loop already runs (so it keeps
-// being painted), and goes as the main window appears.
+// being painted), and goes as the main window appears, which then offers a cube that the
+// end of the last session kept.
 
 #include "config/TApplicationData.h"
 
@@ -33,8 +34,9 @@ public:
     // shown and the program must end. Call once.
     bool Start();
 
-    // The system asks the program to end: the main window closes as by its close box; while
-    // the splash is still up the program ends at once.
+    // The system asks the program to end: the main window ends the session (unsaved changes
+    // go to the recovery folder, no question is asked) and the event loop ends, also while a
+    // dialog is open; while the splash is still up the program ends at once.
     void Terminate();
     bool Terminating() const { return FTerminating; }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Turns SIGTERM, SIGINT and SIGHUP (session end, Ctrl+C, a closed terminal) into a Qt signal
-// on the user-interface thread, so they end the program the orderly way: through the main
-// window's close path, releasing the configuration database and the single-instance lock.
+// on the user-interface thread, so they end the program the orderly way: the main window
+// keeps unsaved changes for the next start instead of asking (see TStartup::Terminate), and
+// the configuration database and the single-instance lock are released.
 //
 // The signals are blocked in every thread and read from a signalfd. Left alone, the Firebird
 // client catches SIGTERM and SIGINT itself and shuts its engine down behind the program's

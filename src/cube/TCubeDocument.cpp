@@ -162,7 +162,7 @@ public:
         if (m_report)
             m_report->LoadStatus(text);
     }
-    void LoadProgress(long long position, long long maximum) override {
+    void LoadProgress(long long position, long long maximum, long long) override {
         if (m_report)
             m_report->LoadProgress(position, maximum);
     }

@@ -18,9 +18,10 @@ public:
             &m_runner, [runner = &m_runner, status] { Q_EMIT runner->LoadStatus(status); },
             Qt::QueuedConnection);
     }
-    void LoadProgress(long long position, long long maximum) override {
+    void LoadProgress(long long position, long long maximum, long long total) override {
         m_runner.m_position.store(position, std::memory_order_relaxed);
         m_runner.m_maximum.store(maximum, std::memory_order_relaxed);
+        m_runner.m_total.store(total, std::memory_order_relaxed);
         // One report on its way is enough: it reads the latest values when it arrives.
         if (!m_runner.m_progressPosted.exchange(true))
             QMetaObject::invokeMethod(
@@ -32,18 +33,30 @@ public:
             &m_runner, [runner = &m_runner, shared] { runner->OutcomeArrived(shared); },
             Qt::QueuedConnection);
     }
-    void LoadFinished(bool cancelled) override {
-        QMetaObject::invokeMethod(
-            &m_runner, [runner = &m_runner, cancelled] { runner->ThreadFinished(cancelled); },
-            Qt::QueuedConnection);
+    void LoadFinished(bool cancelled) override { Finished(cancelled, {}); }
+    // The load ended early on an error of its own, not of one database.
+    void LoadFailed(const std::string& message) {
+        Finished(false, QString::fromStdString(message));
     }
 
 private:
+    void Finished(bool cancelled, const QString& failure) {
+        QMetaObject::invokeMethod(
+            &m_runner,
+            [runner = &m_runner, cancelled, failure] {
+                runner->ThreadFinished(cancelled, failure);
+            },
+            Qt::QueuedConnection);
+    }
+
     TCubeLoadRunner& m_runner;
 };
 
 TCubeLoadRunner::TCubeLoadRunner(TCubeDocument& document, QObject* parent)
-    : QObject(parent), m_document(document) {}
+    : QObject(parent),
+      RunLoader([](const TCubeLoadJob& job, ICubeLoadObserver& observer,
+                   TCubeLoadProgress& progress) { TCubeLoader(job).Run(observer, &progress); }),
+      m_document(document) {}
 
 TCubeLoadRunner::~TCubeLoadRunner() {
     m_progress.Cancel();
@@ -62,17 +75,29 @@ bool TCubeLoadRunner::Start(TCubeLoadJob job) {
     m_pending.clear();
     m_threadFinished = false;
     m_cancelled = false;
+    m_failure.clear();
+    m_position = 0;
+    m_maximum = 0;
+    m_total = 0;
     m_session = std::make_unique<TCubeLoadSession>(m_document, job);
     m_observer = std::make_unique<TThreadObserver>(*this);
-    m_thread = std::thread([this, job = std::move(job)] {
-        try {
-            TCubeLoader(job).Run(*m_observer, &m_progress);
-        } catch (const std::exception&) {
-            // The loader reports every database's failure itself; anything else still has
-            // to end the load on the window's side.
-            m_observer->LoadFinished(true);
-        }
-    });
+    try {
+        m_thread = std::thread([this, job = std::move(job)] {
+            // The loader reports every database's failure itself; anything else (no thread
+            // or memory to be had) ends the load, and the window says why.
+            try {
+                RunLoader(job, *m_observer, m_progress);
+            } catch (const std::exception& error) {
+                m_observer->LoadFailed(error.what());
+            } catch (...) {
+                m_observer->LoadFailed("Unknown error");
+            }
+        });
+    } catch (...) {
+        // No load runs: the table's controls come back and the next Start may try again.
+        m_session.reset();
+        throw;
+    }
     return true;
 }
 
@@ -84,7 +109,8 @@ void TCubeLoadRunner::PostProgress() {
     m_progressPosted.store(false);
     if (m_session)
         Q_EMIT LoadProgress(m_position.load(std::memory_order_relaxed),
-                            m_maximum.load(std::memory_order_relaxed));
+                            m_maximum.load(std::memory_order_relaxed),
+                            m_total.load(std::memory_order_relaxed));
 }
 
 void TCubeLoadRunner::OutcomeArrived(std::shared_ptr<TCubeDatabaseOutcome> outcome) {
@@ -94,11 +120,12 @@ void TCubeLoadRunner::OutcomeArrived(std::shared_ptr<TCubeDatabaseOutcome> outco
     Pump();
 }
 
-void TCubeLoadRunner::ThreadFinished(bool cancelled) {
+void TCubeLoadRunner::ThreadFinished(bool cancelled, const QString& failure) {
     if (!m_session)
         return;
     m_threadFinished = true;
     m_cancelled = cancelled;
+    m_failure = failure;
     Pump();
 }
 
@@ -126,11 +153,12 @@ void TCubeLoadRunner::FinishLoad() {
         Q_EMIT LoadStatus(
             QString::fromUtf8(kLoadingCube.data(), static_cast<qsizetype>(kLoadingCube.size())));
     std::unique_ptr<TCubeLoadSession> session = std::move(m_session);
-    QString failure;
+    QString failure = m_failure;
     try {
         m_summary = session->Finish(m_cancelled);
     } catch (const std::exception& error) {
-        failure = QString::fromStdString(error.what());
+        if (failure.isEmpty())
+            failure = QString::fromStdString(error.what());
     }
     session.reset();
     Q_EMIT LoadFinished(m_cancelled, failure);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -31,7 +32,8 @@ public:
     explicit TCubeLoadRunner(TCubeDocument& document, QObject* parent = nullptr);
     ~TCubeLoadRunner() override;
 
-    // Starts a load; false (and nothing happens) while another one runs.
+    // Starts a load; false (and nothing happens) while another one runs. Raises when no
+    // thread can be started (and no load runs then).
     bool Start(TCubeLoadJob job);
     // Stops the load after the databases already in: the ones being fetched add nothing.
     void Cancel();
@@ -40,10 +42,16 @@ public:
     // The outcome of the last load that finished.
     const TCubeLoadSummary& Summary() const { return m_summary; }
 
+    // Fetches the databases of a load, on the runner's thread: TCubeLoader's Run. An error it
+    // raises ends the load and is LoadFinished's failure. Replace it only while no load runs
+    // (tests give one that fails as a whole).
+    std::function<void(const TCubeLoadJob&, ICubeLoadObserver&, TCubeLoadProgress&)> RunLoader;
+
 Q_SIGNALS:
     void LoadStatus(const QString& text);
-    // Rows fetched from the database whose turn it is; maximum 0 while not known.
-    void LoadProgress(qint64 position, qint64 maximum);
+    // Rows fetched from the database whose turn it is (maximum 0 while its count is not
+    // known) and from all databases of the load so far.
+    void LoadProgress(qint64 position, qint64 maximum, qint64 total);
     // One database added nothing: the text of its error box and its alias.
     void DatabaseFailed(const QString& boxText, const QString& aliasName);
     // The load ended: CubeModified is set and, after a full load, the fields are reset.
@@ -55,7 +63,7 @@ private:
     class TThreadObserver;
 
     void OutcomeArrived(std::shared_ptr<TCubeDatabaseOutcome> outcome);
-    void ThreadFinished(bool cancelled);
+    void ThreadFinished(bool cancelled, const QString& failure);
     void PostProgress();
     // Puts the waiting databases into the document and ends the load once the thread is done.
     void Pump();
@@ -73,9 +81,11 @@ private:
     std::deque<std::shared_ptr<TCubeDatabaseOutcome>> m_pending;
     bool m_threadFinished = false;
     bool m_cancelled = false;
+    QString m_failure; // an error that ended the loader early
     bool m_reporting = false;
     std::atomic<long long> m_position{0};
     std::atomic<long long> m_maximum{0};
+    std::atomic<long long> m_total{0};
     std::atomic<bool> m_progressPosted{false};
 };
 

@@ -194,8 +194,8 @@ void TCubeLoader::Run(ICubeLoadObserver& observer, TCubeLoadProgress* progress) 
         std::min<std::size_t>(slots.size(), std::size_t(std::max(1, m_job.concurrentFetches)));
     std::vector<std::thread> threads;
     threads.reserve(threadCount);
-    for (std::size_t i = 0; i < threadCount; ++i)
-        threads.emplace_back(work);
+    // In place before the threads start: a thread that cannot be started raises, and the
+    // ones already running must be stopped and joined, not left to end the process.
     struct TJoin {
         std::vector<std::thread>& threads;
         TCubeLoadProgress& progress;
@@ -206,7 +206,15 @@ void TCubeLoader::Run(ICubeLoadObserver& observer, TCubeLoadProgress* progress) 
                 thread.join();
         }
     } join{threads, *progress};
+    for (std::size_t i = 0; i < threadCount; ++i)
+        threads.emplace_back(work);
 
+    const auto totalFetched = [&slots] {
+        long long total = 0;
+        for (const auto& slot : slots)
+            total += slot->rows.load(std::memory_order_relaxed);
+        return total;
+    };
     const int count = static_cast<int>(m_job.databases.size());
     std::size_t slotIndex = 0;
     bool cancelled = false;
@@ -220,7 +228,7 @@ void TCubeLoader::Run(ICubeLoadObserver& observer, TCubeLoadProgress* progress) 
             changed.wait_for(lock, std::chrono::milliseconds(100));
             const long long fetched = slot.rows.load(std::memory_order_relaxed);
             lock.unlock();
-            observer.LoadProgress(fetched, 0);
+            observer.LoadProgress(fetched, 0, totalFetched());
             lock.lock();
         }
         if (progress && progress->IsCancelled()) {
@@ -231,8 +239,8 @@ void TCubeLoader::Run(ICubeLoadObserver& observer, TCubeLoadProgress* progress) 
         ++slotIndex;
         lock.unlock();
         if (outcome.rows) {
-            const auto total = static_cast<long long>(outcome.rows->RowCount());
-            observer.LoadProgress(total, total);
+            const auto rows = static_cast<long long>(outcome.rows->RowCount());
+            observer.LoadProgress(rows, rows, totalFetched());
         }
         observer.DatabaseLoaded(std::move(outcome));
     }

@@ -40,11 +40,13 @@ public:
     virtual ~ICubeLoadObserver() = default;
     // "Loading %s of %s databases" for every row of the list, flagged or not, in order.
     virtual void LoadStatus(const std::string& text) { (void)text; }
-    // Rows fetched so far from the database whose turn it is; maximum is 0 while its row
-    // count is not known yet and the row count once it is complete.
-    virtual void LoadProgress(long long position, long long maximum) {
+    // Rows fetched so far: `position` from the database whose turn it is, with `maximum` 0
+    // while its row count is not known yet and the row count once it is complete; `total`
+    // from all databases of the load, the ones fetched ahead of their turn included.
+    virtual void LoadProgress(long long position, long long maximum, long long total) {
         (void)position;
         (void)maximum;
+        (void)total;
     }
     // One flagged database answered or failed, in list order. Ownership of the rows passes
     // to the observer.

@@ -491,6 +491,40 @@ private Q_SLOTS:
         QVERIFY(!again->view.showColumnTotals);
     }
 
+    // A stored sort field this cube lacks selects nothing, and no field limits the stored
+    // "Show only" count: it is shown and saved again as it was, not cut to the limit of the
+    // field chosen before.
+    void storedSortFieldTheCubeLacksKeepsTheTopCount() {
+        const std::string path = Folder->File("Elsewhere.ovq");
+        {
+            orv::cube::TCubeDocument document;
+            document.OpenCubeData(Sales.toStdString());
+            document.SaveCubeData(path);
+            orv::cube::TCubeSettings settings;
+            settings.sortField = "Branch"; // a column of another cube
+            settings.showOnlyXXValues = 7;
+            orv::cube::SaveLayout(document, orv::cube::ChangeFileExt(path, ".ovc"), settings);
+        }
+        auto window = MakeWindow();
+        TModalDriver driver;
+        // The field chosen before allows at most two values (two regions).
+        OpenCube(*window, driver, Sales);
+        Arrange(*window, {{"Region", TPivotArea::pvaRow}});
+        ChooseByKeys(window->cbxSortField, "Region");
+        QCOMPARE(window->speTopCount->maximum(), 2);
+
+        OpenCube(*window, driver, QString::fromStdString(path));
+        QCOMPARE(window->cbxSortField->currentIndex(), -1);
+        QCOMPARE(window->speTopCount->value(), 7);
+        window->FileNames.push_back(QString::fromStdString(Folder->File("Kept.ovc")));
+        Press(*window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        orv::cube::TCubeDocument scratch;
+        const auto kept = orv::cube::LoadCubeSettings(scratch, Folder->File("Kept.ovc"));
+        QVERIFY(kept);
+        QCOMPARE(kept->showOnlyXXValues, 7);
+        QVERIFY(driver.Texts.isEmpty());
+    }
+
     // A file that is not a layout is refused with its name; the arrangement stays.
     void openLayoutOfAnotherKindChangesNothing() {
         auto window = MakeWindow();

@@ -21,12 +21,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -215,6 +218,14 @@ class TestMainWindow : public QObject {
         // The rules follow a change of the database list at the next idle moment.
         QTRY_VERIFY(window.btnConnect->isEnabled());
         QTest::mouseClick(window.btnConnect, Qt::LeftButton);
+    }
+
+    // A window with the cube of query Sales over database North (three rows), once loaded.
+    void OpenNorthSales(std::unique_ptr<TFMain>& window, TModalDriver& driver) {
+        SetDatabases({{North, "North", true}});
+        window = MakeWindow();
+        Connect(*window, driver, "Sales");
+        QTRY_VERIFY(!window->Loading());
     }
 
 private Q_SLOTS:
@@ -469,21 +480,32 @@ private Q_SLOTS:
 
     void saveQuestion_data() {
         QTest::addColumn<bool>("modified");
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<bool>("saveEnabled"); // a cube with rows
         QTest::addColumn<bool>("saveSucceeds");
         QTest::addColumn<bool>("goesOn");
-        QTest::newRow("not modified") << false << 0 << false << false << true;
-        QTest::newRow("No") << true << int(QMessageBox::No) << false << false << true;
-        QTest::newRow("Cancel") << true << int(QMessageBox::Cancel) << true << true << false;
-        QTest::newRow("Yes, Save Cube disabled")
-            << true << int(QMessageBox::Yes) << false << false << false;
-        QTest::newRow("Yes, not saved") << true << int(QMessageBox::Yes) << true << false << false;
-        QTest::newRow("Yes, saved") << true << int(QMessageBox::Yes) << true << true << true;
+        QTest::addColumn<QStringList>("texts");
+        const QString question = "Save changes to New untitled cube?";
+        const QList<int> yes{QMessageBox::Yes};
+        QTest::newRow("not modified")
+            << false << QList<int>{} << false << false << true << QStringList{};
+        QTest::newRow("No") << true << QList<int>{QMessageBox::No} << false << false << true
+                            << QStringList{question};
+        QTest::newRow("Cancel") << true << QList<int>{QMessageBox::Cancel} << true << true << false
+                                << QStringList{question};
+        // A cube without rows cannot be saved: the box says so and the question comes again.
+        QTest::newRow("Yes, Save Cube disabled, then Cancel")
+            << true << QList<int>{QMessageBox::Yes, QMessageBox::Ok, QMessageBox::Cancel} << false
+            << false << false
+            << QStringList{question, "New untitled cube has no rows, so it cannot be saved.",
+                           question};
+        QTest::newRow("Yes, not saved")
+            << true << yes << true << false << false << QStringList{question};
+        QTest::newRow("Yes, saved") << true << yes << true << true << true << QStringList{question};
     }
     void saveQuestion() {
         QFETCH(bool, modified);
-        QFETCH(int, answer);
+        QFETCH(QList<int>, answers);
         QFETCH(bool, saveEnabled);
         QFETCH(bool, saveSucceeds);
         QFETCH(bool, goesOn);
@@ -497,16 +519,137 @@ private Q_SLOTS:
             QVERIFY(window->CubeLoaded());
         }
         window->Document().SetCubeModified(modified);
-        if (answer)
+        for (int answer : answers)
             driver.Answers.push_back(QMessageBox::StandardButton(answer));
         driver.Texts.clear();
 
         // The close question is the save question.
         window->ActionFileExit->trigger();
         QCOMPARE(window->isVisible(), !goesOn);
+        QTEST(driver.Texts, "texts");
+        QCOMPARE(window->Saves, answers.value(0) == QMessageBox::Yes && saveEnabled ? 1 : 0);
+    }
+
+    // A refresh that brought no rows leaves a changed cube that cannot be saved: Yes says
+    // why, and the question comes again, so that the user can still choose.
+    void yesToACubeThatCannotBeSavedSaysWhyAndAsksAgain_data() {
+        QTest::addColumn<int>("secondAnswer");
+        QTest::newRow("then No") << int(QMessageBox::No);
+        QTest::newRow("then Cancel") << int(QMessageBox::Cancel);
+    }
+    void yesToACubeThatCannotBeSavedSaysWhyAndAsksAgain() {
+        QFETCH(int, secondAnswer);
+        TModalDriver driver;
+        std::unique_ptr<TFMain> window;
+        OpenNorthSales(window, driver);
+        QVERIFY(window->CubeLoaded());
+
+        SetQuery("Sales", "SELECT REGION, PRODUCT, AMOUNT FROM SALES WHERE ID < 0");
+        driver.OnDialog = [](QDialog& dialog) {
+            auto* refresh = qobject_cast<orv::config::ui::TFRefreshSelection*>(&dialog);
+            QVERIFY(refresh);
+            QTest::mouseClick(refresh->btnOk, Qt::LeftButton);
+        };
+        window->Document().SetCubeModified(false);
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        QTRY_VERIFY(!window->Loading());
+        QCOMPARE(window->Document().mtbMemTableMain().RecordCount(), 0);
+        QVERIFY(window->CubeModified());
+
+        driver.Answers = {QMessageBox::Yes, QMessageBox::Ok,
+                          QMessageBox::StandardButton(secondAnswer)};
+        driver.Texts.clear();
+        window->ActionFileExit->trigger();
+        const QString question = "Save changes to New untitled cube?";
         QCOMPARE(driver.Texts,
-                 modified ? QStringList{"Save changes to New untitled cube?"} : QStringList{});
-        QCOMPARE(window->Saves, answer == QMessageBox::Yes && saveEnabled ? 1 : 0);
+                 (QStringList{question, "New untitled cube has no rows, so it cannot be saved.",
+                              question}));
+        QCOMPARE(window->isVisible(), secondAnswer == QMessageBox::Cancel);
+    }
+
+    // Every way a command can be started shows its error in the error box; nothing leaves
+    // the slot that would end the program, and the window and its cube stay as they were.
+    void errorsOfEveryEntryPointGoToTheErrorBox_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("error"); // part of the error box's text
+        QTest::newRow("Connect entry, the save fails") << "Connect entry"
+                                                       << "Lost.ovq";
+        QTest::newRow("Connect button, the save fails") << "Connect button"
+                                                        << "Lost.ovq";
+        QTest::newRow("F5, the cube's query is gone") << "F5"
+                                                      << "Query Sales not found!";
+        QTest::newRow("Field List button, the command fails") << "Field List button"
+                                                              << "Field list failed";
+        QTest::newRow("File Export Html entry, the file cannot be written") << "Html entry"
+                                                                            << "gone";
+        QTest::newRow("Cube Query Builder entry, the command fails") << "Query Builder entry"
+                                                                     << "Query builder failed";
+    }
+    void errorsOfEveryEntryPointGoToTheErrorBox() {
+        QFETCH(QString, entry);
+        QFETCH(QString, error);
+        TModalDriver driver;
+        std::unique_ptr<TFMain> window;
+        OpenNorthSales(window, driver);
+        QVERIFY(window->CubeLoaded());
+        window->DBPivotGrid->FieldListWindow()->hide();
+        driver.Texts.clear();
+        driver.Dialogs = 0;
+        driver.OnDialog = nullptr;
+        const QString gone = QString::fromStdString(Folder->File("gone"));
+        // A cube saved before, in a folder that has gone since.
+        window->Document().SetCurrentCubeName("Lost.ovq");
+        window->Document().SetCubeFileName((gone + "/Lost.ovq").toStdString());
+        window->Document().SetCubeModified(true);
+        const auto fieldList = window->ActionCubeFieldList->OnExecute;
+
+        if (entry.startsWith("Connect")) {
+            driver.Answers.push_back(QMessageBox::Yes);
+            if (entry == "Connect button")
+                QTest::mouseClick(window->btnConnect, Qt::LeftButton);
+            else
+                window->ActionCubeDBConnect->trigger();
+            QCOMPARE(driver.Texts.value(0), QString("Save changes to Lost.ovq?"));
+            QCOMPARE(driver.Dialogs, 0); // Connect stopped at the failed save
+        } else if (entry == "F5") {
+            orv::config::TConfigCursor& queries = Data->pFIBQueries();
+            QVERIFY(queries.Locate({"NAME"}, {std::string("Sales")}));
+            queries.Delete();
+            QTest::keyClick(window.get(), Qt::Key_F5);
+        } else if (entry == "Field List button") {
+            window->ActionCubeFieldList->OnExecute = [] {
+                throw std::runtime_error("Field list failed");
+            };
+            QTest::mouseClick(window->btnFieldList, Qt::LeftButton);
+        } else if (entry == "Html entry") {
+            driver.OnDialog = [gone](QDialog& dialog) {
+                // The name in the folder shown, then Save.
+                auto* files = qobject_cast<QFileDialog*>(&dialog);
+                auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+                QVERIFY(files && name);
+                files->setDirectory(QFileInfo(gone).path());
+                name->setText("gone/pivot.html");
+                dialog.accept();
+            };
+            QTest::keyClick(window.get(), Qt::Key_H, Qt::ControlModifier | Qt::AltModifier);
+            QCOMPARE(driver.Dialogs, 1);
+        } else if (entry == "Query Builder entry") {
+            window->ActionCubeQueryBuilder->OnExecute = [] {
+                throw std::runtime_error("Query builder failed");
+            };
+            QTest::keyClick(window.get(), Qt::Key_B, Qt::ControlModifier);
+        }
+        QVERIFY2(!driver.Texts.isEmpty() && driver.Texts.last().contains(error),
+                 qPrintable(driver.Texts.join('\n')));
+
+        // The window goes on as before: the cube unsaved and whole, the commands at work.
+        QVERIFY(window->isVisible());
+        QVERIFY(window->CubeModified());
+        QCOMPARE(window->Document().mtbMemTableMain().RecordCount(), 3);
+        window->ActionCubeFieldList->OnExecute = fieldList;
+        QTRY_COMPARE(window->StatusText(), QString("Ready"));
+        QTest::mouseClick(window->btnFieldList, Qt::LeftButton);
+        QVERIFY(window->DBPivotGrid->FieldListWindow()->isVisible());
     }
 
     void connectLoadsTheFlaggedDatabasesIntoTheGrid() {
@@ -551,6 +694,37 @@ private Q_SLOTS:
         window->DBPivotGrid->SelectCells({0, 0, 1, 0});
         const QString text = window->DBPivotGrid->SelectionText();
         QVERIFY2(text.contains("North") && text.contains("South again"), qPrintable(text));
+    }
+
+    // While rows arrive, the status text counts them (of the database and in all) and the
+    // bar runs, since nobody knows yet how many will come.
+    void progressFollowsTheRowsAsTheyArrive() {
+        SetQuery("Endless", "SELECT A.RDB$TYPE AS X FROM RDB$TYPES A, RDB$TYPES B, RDB$TYPES C");
+        SetDatabases({{Big, "Big", true}});
+        auto window = MakeWindow();
+        TModalDriver driver;
+        Connect(*window, driver, "Endless");
+        QVERIFY(window->Loading());
+        static const QRegularExpression counts(
+            "^Loading 1 of 1 databases: ([0-9][0-9,.\\s]*) rows, ([0-9][0-9,.\\s]*) in all$");
+        const auto rowsIn = [](const QString& text) {
+            return QString(text).remove(QRegularExpression("[^0-9]")).toLongLong();
+        };
+        QTRY_VERIFY(counts.match(window->StatusText()).hasMatch() &&
+                    rowsIn(counts.match(window->StatusText()).captured(1)) > 0);
+        const QRegularExpressionMatch first = counts.match(window->StatusText());
+        QCOMPARE(rowsIn(first.captured(2)), rowsIn(first.captured(1))); // one database
+        QVERIFY(window->dxStatusBar->ProgressBusy());
+        QCOMPARE(window->dxStatusBar->ProgressBar()->maximum(), 0);
+        // The count goes on.
+        QTRY_VERIFY(rowsIn(counts.match(window->StatusText()).captured(1)) >
+                    rowsIn(first.captured(1)));
+
+        window->CancelLoad();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Loading(), 30000);
+        QTRY_COMPARE(window->StatusText(), QString("Ready"));
+        QVERIFY(!window->dxStatusBar->ProgressBusy());
+        QCOMPARE(window->dxStatusBar->ProgressBar()->value(), 0);
     }
 
     void cancelStopsTheLoad() {

@@ -2,11 +2,14 @@
 // wake-up answer, and the start-up sequence's timing.
 
 #include "app/Artwork.h"
+#include "app/TCubeRecovery.h"
 #include "app/TFAbout.h"
 #include "app/TFMain.h"
 #include "app/TFSplash.h"
 #include "app/TStartup.h"
 #include "config/ConfigVersion.h"
+#include "cube/TCubeDocument.h"
+#include "pivotgrid/TPivotGrid.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,10 +19,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <deque>
 
 using namespace orv::app;
 
@@ -47,19 +52,28 @@ orv::config::TApplicationDataOptions ConfigIn(const QTemporaryDir& folder,
     return options;
 }
 
-// Answers every modal message box that appears with OK and keeps its text.
+// Answers every modal message box that appears, with the next planned button or else OK,
+// and keeps its text.
 class TMessageBoxWatcher {
 public:
     TMessageBoxWatcher() {
         Timer.setInterval(50);
         QObject::connect(&Timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                Texts << box->text();
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            Texts << box->text();
+            if (Answers.empty()) {
                 box->accept();
+                return;
             }
+            QAbstractButton* button = box->button(Answers.front());
+            Answers.pop_front();
+            QTest::mouseClick(button, Qt::LeftButton);
         });
         Timer.start();
     }
+    std::deque<QMessageBox::StandardButton> Answers;
     QStringList Texts;
 
 private:
@@ -83,6 +97,27 @@ QString VersionInLabel(const QLabel& label) {
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
+// A small cube: ten rows of two regions.
+void WriteCube(const QString& path) {
+    orv::cube::TCubeDocument document;
+    auto& table = document.mtbMemTableMain();
+    table.AddFieldDef("Region", orv::memtable::TmtbFieldType::ftString, 20);
+    table.AddFieldDef("Amount", orv::memtable::TmtbFieldType::ftFloat);
+    table.Open();
+    for (int i = 0; i < 10; ++i) {
+        table.Append();
+        table.FieldByName("Region").SetAsString(i % 2 ? "North" : "South");
+        table.FieldByName("Amount").SetAsFloat(i + 1);
+        table.Post();
+    }
+    document.SaveCubeData(path.toStdString());
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 int CountPixels(const QImage& image, const QRect& area, const QColor& colour) {
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -95,7 +130,13 @@ int CountPixels(const QImage& image, const QRect& area, const QColor& colour) {
 
 class TestShellWindows : public QObject {
     Q_OBJECT
+
+    // The user's data folder, where the start looks for a cube kept at the end of a session.
+    QTemporaryDir DataHome;
+
 private Q_SLOTS:
+    void initTestCase() { qputenv("XDG_DATA_HOME", DataHome.path().toLocal8Bit()); }
+
     void splashLayout() {
         TFSplash splash;
         QCOMPARE(splash.minimumSize(), splash.maximumSize());
@@ -214,6 +255,75 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() >= createdAfter + TStartup::kSplashPauseMs);
         QVERIFY(!startup.Splash());
         QVERIFY(startup.MainWindow()->isVisible());
+    }
+
+    // The session ends (logout, shutdown: a termination signal) while the cube has unsaved
+    // changes, also while a question waits: nobody is asked, the cube is kept, and the next
+    // start offers it again. Either answer deletes the kept files.
+    void sessionEndKeepsUnsavedChangesForTheNextStart_data() {
+        QTest::addColumn<bool>("questionOpen");
+        QTest::addColumn<bool>("reopen");
+        QTest::newRow("idle, reopened") << false << true;
+        QTest::newRow("save question open, reopened") << true << true;
+        QTest::newRow("idle, not reopened") << false << false;
+    }
+    void sessionEndKeepsUnsavedChangesForTheNextStart() {
+        QFETCH(bool, questionOpen);
+        QFETCH(bool, reopen);
+        QTemporaryDir folder;
+        qputenv("XDG_DATA_HOME", folder.filePath("data").toLocal8Bit());
+        const auto restoreDataHome =
+            qScopeGuard([this] { qputenv("XDG_DATA_HOME", DataHome.path().toLocal8Bit()); });
+        const QString cubeFile = folder.filePath("Sales.ovq");
+        WriteCube(cubeFile);
+        const QByteArray saved = ReadAll(cubeFile);
+        {
+            TStartup startup(ConfigIn(folder));
+            QSignalSpy started(&startup, &TStartup::Started);
+            QVERIFY(startup.Start());
+            QVERIFY(started.wait(20000));
+            TFMain& window = *startup.MainWindow();
+            orv::cube::TCubeDocument& document = window.Document();
+            document.OpenCubeData(cubeFile.toStdString());
+            document.SetCurrentCubeName("Sales.ovq");
+            document.SetCubeFileName(cubeFile.toStdString());
+            window.DBPivotGrid->MoveField("Region", orv::pivot::TPivotArea::pvaRow, 0);
+            document.SetCubeModified(true);
+
+            if (questionOpen) // New Cube asks the save question first
+                QTimer::singleShot(0, &window, [&window] { window.ActionFileNewCube->trigger(); });
+            QTimer::singleShot(questionOpen ? 300 : 0, &startup, &TStartup::Terminate);
+            // A question nobody answers would wait for ever.
+            QTimer stuck;
+            stuck.setSingleShot(true);
+            connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+            stuck.start(20000);
+            QCOMPARE(QApplication::exec(), 0);
+        }
+        QCOMPARE(ReadAll(cubeFile), saved); // the cube's own file is left alone
+        const TCubeRecovery recovery;
+        QVERIFY(recovery.Exists());
+
+        TMessageBoxWatcher watcher;
+        watcher.Answers.push_back(reopen ? QMessageBox::Yes : QMessageBox::No);
+        TStartup startup(ConfigIn(folder));
+        QSignalSpy started(&startup, &TStartup::Started);
+        QVERIFY(startup.Start());
+        QVERIFY(started.wait(20000));
+        QTRY_VERIFY(!QFileInfo::exists(recovery.Folder()));
+        QCOMPARE(watcher.Texts.size(), 1);
+        QVERIFY2(watcher.Texts.first().contains("Sales.ovq"), qPrintable(watcher.Texts.first()));
+        TFMain& window = *startup.MainWindow();
+        QCOMPARE(window.CubeLoaded(), reopen);
+        if (!reopen)
+            return;
+        // As it was: rows, arrangement, name and file, and still to be saved.
+        QCOMPARE(window.Document().mtbMemTableMain().RecordCount(), 10);
+        const auto* region = window.DBPivotGrid->Definition().FindField("Region");
+        QVERIFY(region && region->visible && region->area == orv::pivot::TPivotArea::pvaRow);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Orvalon [Sales.ovq]"));
+        QCOMPARE(window.Document().CubeFileName(), cubeFile.toStdString());
+        QVERIFY(window.CubeModified());
     }
 
     void startupFailuresOfTheConfiguration_data() {
