@@ -15,13 +15,16 @@ struct TPivotDataSlot;
 // parts), so that the updates a row makes land in one or two cache lines however many
 // parts are kept: with many groups the pass is bound by cache misses, one per row instead
 // of one per part; and a cell read by the layout is one line. Counts are kept as doubles
-// (exact to 2^53).
+// (exact to 2^53). Sums of a slot that splits its numbers (TPivotDataSlot::sumSplit) keep the
+// rests in an error term beside them; every part merges by plain addition, min or max.
 class TPivotCells {
 public:
     struct TSlotOffsets {
         int count = -1; // only for columns with nulls; the row count serves otherwise
         int sum = -1;
+        int sumError = -1; // the rests of split numbers
         int sumSq = -1;
+        int sumSqError = -1;
         int min = -1;
         int max = -1;
     };
@@ -48,8 +51,12 @@ public:
         acc.count = c[o.count >= 0 ? o.count : 0];
         if (o.sum >= 0)
             acc.sum = c[o.sum];
+        if (o.sumError >= 0)
+            acc.sumError = c[o.sumError];
         if (o.sumSq >= 0)
             acc.sumSq = c[o.sumSq];
+        if (o.sumSqError >= 0)
+            acc.sumSqError = c[o.sumSqError];
         if (o.min >= 0) {
             acc.min = c[o.min];
             acc.max = c[o.max];

@@ -225,12 +225,13 @@ void TPivotLayoutBuilder::BuildAxis(TPivotResult& result, TPivotAxis& axis, TAxi
             const TPivotSummaryKind kind = result.dataFields_[slot]->summaryKind;
             const bool numeric = cube.slots[slot].numeric;
             const double shift = cube.slots[slot].shift;
+            const double divisor = cube.slots[slot].divisor;
             keys.clear();
             for (const std::uint32_t child : out) {
                 TSortKey key{0, domain.Rank(tree.valueId[child]), child};
                 const TPivotAccumulator acc = context.isRows ? cube.Accumulator(child, 0, slot)
                                                              : cube.Accumulator(0, child, slot);
-                const auto value = EvaluateSummary(kind, acc, shift);
+                const auto value = EvaluateSummary(kind, acc, shift, divisor);
                 if (value && numeric)
                     key.summary = OrderedBits(SortableSummary(*value));
                 else if (kind == TPivotSummaryKind::pskCount)

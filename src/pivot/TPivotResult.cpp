@@ -148,7 +148,8 @@ TPivotCell TPivotResult::MakeCell(std::size_t rowItem, std::size_t columnItem,
         return cell;
     if (!cube_->slots[slot].numeric && kind != TPivotSummaryKind::pskCount)
         return cell;
-    cell.value = EvaluateSummary(kind, acc, cube_->slots[slot].shift);
+    const TPivotDataSlot& dataSlot = cube_->slots[slot];
+    cell.value = EvaluateSummary(kind, acc, dataSlot.shift, dataSlot.divisor);
     if (cell.value && withText)
         cell.text = format->Format(*cell.value, symbols_);
     return cell;
