@@ -314,13 +314,8 @@ int RunPivotLayout(const TArgs& args, bool exporting) {
         return 2;
 #endif
     }
-    if (command.raw) {
-        // Raw output is for machines: group values too are written without formats, and
-        // numbers with "." whatever the locale.
-        for (auto& field : command.definition.fields)
-            field.displayFormat.clear();
+    if (command.raw) // for machines: numbers with "." whatever the locale
         engine.SetNumberSymbols(TPivotNumberSymbols{});
-    }
     const auto computeStart = TClock::now();
     const auto result = engine.Compute(command.definition);
     const auto layoutStart = TClock::now();

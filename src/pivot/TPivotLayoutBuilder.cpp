@@ -145,7 +145,6 @@ std::shared_ptr<const TPivotResult> TPivotLayoutBuilder::Build(
             const TPivotField& field = *axis.fields_[level];
             const TPivotDomain* domain = domains[columnOf(&field)].get();
             axis.domains_.push_back(domain);
-            axis.labelFormats_.emplace_back(field.displayFormat);
             int slot = -1;
             if (!field.sortBySummaryField.empty())
                 for (std::size_t d = 0; d < result->dataFields_.size(); ++d)

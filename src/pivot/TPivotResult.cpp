@@ -16,8 +16,7 @@ std::string TPivotAxis::GroupLabel(std::uint32_t node) const {
     const std::size_t level = tree_->level[node];
     if (level == 0)
         return GrandTotalCaption;
-    return domains_[level - 1]->Label(tree_->valueId[node], labelFormats_[level - 1],
-                                      result_->symbols_);
+    return domains_[level - 1]->Label(tree_->valueId[node], result_->symbols_);
 }
 
 std::string TPivotAxis::Caption(std::size_t index) const {

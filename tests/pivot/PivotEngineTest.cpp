@@ -158,6 +158,44 @@ TEST_F(PivotEngineTest, HandsOutItsValueDomainsAndNumberSymbols) {
     EXPECT_EQ(domain->DistinctCount(), 5u);
 }
 
+// Group headers show the values themselves, whatever number format the field has for its
+// figures: no grouping in a year, no leading zero in a month, and a zero that the integer
+// format would write blank.
+TEST(PivotEngineHeaderTest, HeadersShowValuesNotTheFieldsNumberFormat) {
+    TTestTable table;
+    table.AddInt("Year", {2023, 2024, 2023});
+    table.AddInt("Month", {1, 12, 1});
+    table.AddInt("Flag", {0, 1, 0});
+    table.AddReal("Rate", {1234.5, -0.25, 1234.5});
+    table.AddDecimal("Price", {1250, 99, 1250}, 2);
+    table.AddReal("Amount", {1000, 2000.5, 3});
+    const TPivotSource source = table.Source();
+    struct TCase {
+        const char* field;
+        std::vector<std::string> captions; // row items, grand total last
+    };
+    const TCase cases[] = {
+        {"Year", {"2023", "2024", "Grand Total"}},  {"Month", {"1", "12", "Grand Total"}},
+        {"Flag", {"0", "1", "Grand Total"}},        {"Rate", {"-0.25", "1234.5", "Grand Total"}},
+        {"Price", {"0.99", "12.5", "Grand Total"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.field);
+        TPivotDefinition definition = TPivotDefinition::FromSource(source);
+        definition.FindField("Price")->displayFormat = "#0,0.00##;-#0,0.00##; ";
+        definition.MoveField(c.field, TPivotArea::pvaRow, 0);
+        definition.MoveField("Amount", TPivotArea::pvaData, 0);
+        TPivotEngine engine(source, TPivotNumberSymbols{});
+        const auto result = engine.Compute(definition);
+        const TPivotAxis& rows = result->Rows();
+        ASSERT_EQ(rows.ItemCount(), c.captions.size());
+        for (std::size_t i = 0; i < rows.ItemCount(); ++i)
+            EXPECT_EQ(rows.Caption(i), c.captions[i]);
+        // The figures keep the data field's format.
+        EXPECT_EQ(result->Text(rows.ItemCount() - 1, 0, 0), "3,003.50");
+    }
+}
+
 // Unticking one value of a large field hands the engine every other value; looking them up
 // one by one through the dictionary made that quadratic (minutes for 200,000 customers).
 // The reads of dictionary entries tell, without timing anything.

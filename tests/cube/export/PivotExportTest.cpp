@@ -38,7 +38,6 @@ pivot::test::TTestTable SalesTable() {
 
 pivot::TPivotDefinition Arrangement(const pivot::TPivotSource& source) {
     auto d = pivot::TPivotDefinition::FromSource(source);
-    d.FindField("Year")->displayFormat = "0";
     d.MoveField("Region", TPivotArea::pvaRow, 0);
     d.MoveField("Country", TPivotArea::pvaRow, 1);
     d.MoveField("Year", TPivotArea::pvaColumn, 0);
