@@ -196,6 +196,47 @@ TEST(PivotEngineHeaderTest, HeadersShowValuesNotTheFieldsNumberFormat) {
     }
 }
 
+// A field starts with Sum where its values are numbers and with Count otherwise, so that a
+// text, date or boolean field dropped into the data area shows how many rows it has rather
+// than empty cells; another summary can still be chosen.
+TEST(PivotEngineDefaultSummaryTest, NumbersStartWithSumEverythingElseWithCount) {
+    TTestTable table;
+    table.AddText("Customer", {"Ann", "Bob", std::nullopt});
+    table.AddInt("Quantity", {3, 4, 5});
+    table.AddInt64("Units", {10, 20, 30});
+    table.AddReal("Amount", {1.5, 2.25, 4});
+    table.AddDecimal("Price", {150, 225, 400}, 2);
+    table.AddInt("OrderDate", {45000, 45001, 45001}, TPivotValueKind::pvkDate);
+    table.AddInt("Shipped", {1, 0, 1}, TPivotValueKind::pvkBoolean);
+    table.AddInt("At", {1000, 2000, 3000}, TPivotValueKind::pvkTime);
+    const TPivotSource source = table.Source();
+    struct TCase {
+        const char* field;
+        TPivotSummaryKind kind;
+        const char* grandTotal;
+    };
+    const TCase cases[] = {
+        {"Customer", TPivotSummaryKind::pskCount, "2"},
+        {"Quantity", TPivotSummaryKind::pskSum, "12"},
+        {"Units", TPivotSummaryKind::pskSum, "60"},
+        {"Amount", TPivotSummaryKind::pskSum, "7.75"},
+        {"Price", TPivotSummaryKind::pskSum, "7.75"},
+        {"OrderDate", TPivotSummaryKind::pskCount, "3"},
+        {"Shipped", TPivotSummaryKind::pskCount, "3"},
+        {"At", TPivotSummaryKind::pskCount, "3"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.field);
+        TPivotDefinition definition = TPivotDefinition::FromSource(source);
+        TPivotField& field = *definition.FindField(c.field);
+        EXPECT_EQ(field.summaryKind, c.kind);
+        field.displayFormat.clear();
+        definition.MoveField(c.field, TPivotArea::pvaData, 0);
+        TPivotEngine engine(source, TPivotNumberSymbols{});
+        EXPECT_EQ(engine.Compute(definition)->Text(0, 0, 0), c.grandTotal);
+    }
+}
+
 // Unticking one value of a large field hands the engine every other value; looking them up
 // one by one through the dictionary made that quadratic (minutes for 200,000 customers).
 // The reads of dictionary entries tell, without timing anything.
