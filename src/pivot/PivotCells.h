@@ -4,11 +4,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace orv::pivot {
 
 struct TPivotDataSlot;
+
+// Allocates on cache-line boundaries, so that a cell of four numbers (32 bytes) never
+// straddles two lines: with many groups the row pass waits on one miss per row, not two.
+template <class T> struct TCacheLineAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t Alignment{64};
+
+    TCacheLineAllocator() = default;
+    template <class U> TCacheLineAllocator(const TCacheLineAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), Alignment)); }
+    void deallocate(T* p, std::size_t) { ::operator delete(p, Alignment); }
+    template <class U> bool operator==(const TCacheLineAllocator<U>&) const { return true; }
+};
 
 // Accumulators of a set of cells, for the row pass and for the aggregated state alike. The
 // numbers of one cell lie side by side (row count first, then each data field's kept
@@ -91,7 +105,7 @@ private:
     std::vector<TSlotOffsets> offsets_;
     std::vector<double> empty_;      // one empty cell
     std::vector<std::uint8_t> rule_; // per position in a cell: 0 adds, 1 min, 2 max
-    std::vector<double> values_;
+    std::vector<double, TCacheLineAllocator<double>> values_;
 };
 
 } // namespace orv::pivot

@@ -10,10 +10,22 @@ namespace {
 
 using TOffsets = TPivotCells::TSlotOffsets;
 
+// Adds a number to the sum at cell[sum]: Split, as its high part and, at cell[rest], its rest
+// (see SumSplit), which costs two additions instead of one but no dependence between them.
+template <bool Split>
+inline void AddNumber(double* cell, int sum, int rest, double value, double split) {
+    if constexpr (Split) {
+        const double high = (split + value) - split;
+        cell[sum] += high;
+        cell[rest] += value - high;
+    } else {
+        cell[sum] += value;
+    }
+}
+
 // Adds one data field of a block of rows into the cells, and the row counts with the first
 // field (a row's numbers share a cache line with its row count). Stored numbers are added as
-// they are (the mantissas of fixed-point columns too); Split: as high part and rest (see
-// SumSplit), which costs two additions instead of one but no dependence between them.
+// they are, the mantissas of fixed-point columns too.
 template <class T, bool Rows, bool Nulls, bool Split, bool Sum, bool Sq, bool MinMax>
 void AddBlock(const T* values, const TPivotColumn& column, std::size_t begin, std::size_t count,
               const std::uint32_t* cell, double* raw, std::size_t width, const TOffsets& o,
@@ -30,25 +42,11 @@ void AddBlock(const T* values, const TPivotColumn& column, std::size_t begin, st
         if constexpr (Nulls)
             c[o.count] += 1;
         const double v = static_cast<double>(values[i]);
-        if constexpr (Sum) {
-            if constexpr (Split) {
-                const double high = (sumSplit + v) - sumSplit;
-                c[o.sum] += high;
-                c[o.sumError] += v - high;
-            } else {
-                c[o.sum] += v;
-            }
-        }
+        if constexpr (Sum)
+            AddNumber<Split>(c, o.sum, o.sumError, v, sumSplit);
         if constexpr (Sq) {
             const double d = v - shift;
-            const double square = d * d;
-            if constexpr (Split) {
-                const double high = (squareSplit + square) - squareSplit;
-                c[o.sumSq] += high;
-                c[o.sumSqError] += square - high;
-            } else {
-                c[o.sumSq] += square;
-            }
+            AddNumber<Split>(c, o.sumSq, o.sumSqError, d * d, squareSplit);
         }
         if constexpr (MinMax) {
             c[o.min] = v < c[o.min] ? v : c[o.min];
@@ -220,6 +218,11 @@ void TPivotRowPass::Accumulate(std::size_t begin, std::size_t count, TPivotCells
                                const std::uint32_t* cell) {
     double* raw = cells.Data();
     const std::size_t width = cells.Width();
+    // Cells beyond the processor's caches cost a miss per row, which the additions would
+    // meet one after another: the block's cells are asked for first, all at once.
+    if (cells.MemoryBytes() > PrefetchCellBytes)
+        for (std::size_t i = 0; i < count; ++i)
+            __builtin_prefetch(raw + static_cast<std::size_t>(cell[i]) * width, 1);
     // The row counts go with the first data field when it is a number, in its own loop
     // otherwise.
     const bool countWithFirst = !slots_.empty() && slots_.front().numeric;

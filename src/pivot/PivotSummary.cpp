@@ -126,6 +126,8 @@ std::optional<double> EvaluateSummary(TPivotSummaryKind kind, const TPivotAccumu
         return n;
     if (n == 0)
         return std::nullopt;
+    if (kind == TPivotSummaryKind::pskSum && divisor == 1) // most sorts evaluate this
+        return acc.sum + acc.sumError;
     const TDoubleDouble sum{acc.sum, acc.sumError};
     // Sum of (x - mean)^2 from the shifted sums, in stored units squared: (x - shift)^2
     // summed, less n * (mean - shift)^2. Rounding may leave a tiny negative.
