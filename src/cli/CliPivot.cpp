@@ -29,13 +29,14 @@ namespace {
 using namespace orv::pivot;
 
 const char* const PivotUsage =
-    "Usage: orvalon-cli pivot CUBE.ovq --rows F1,F2 --columns F3 --data \"Sum:Amount,...\"\n"
+    "Usage: orvalon-cli pivot CUBE.ovq --rows F1,F2 --columns F3 --data \"[Sum:]Amount,...\"\n"
     "         [--filter \"Field=Value|Value\"]... [--sort-by Field:DataField[:asc|desc]]...\n"
     "         [--top Field:N[:others]]... [--totals far|near]\n"
     "         [--hide row-totals,column-totals,row-grand-totals,column-grand-totals]\n"
     "         [--raw] [--format text|csv] [--layout FILE.ovc | --no-layout] [--timings]\n"
     "Summaries: Count, Sum, Min, Max, Average, Std Deviance, Std Deviance pop., Variance,\n"
-    "Variance Pop. Field names are column names. --sort-by orders descending unless told\n"
+    "Variance Pop.; a data field without one takes Sum when its values are numbers, Count\n"
+    "otherwise. Field names are column names. --sort-by orders descending unless told\n"
     "otherwise, so that --top keeps the largest groups.\n"
     "The cube's own layout (CUBE.ovc with its .ovd and .ove) is applied first when it exists,\n"
     "as the program does when it opens the cube; --layout applies another one, --no-layout\n"
@@ -45,7 +46,7 @@ const char* const PivotUsage =
 
 const char* const ExportUsage =
     "Usage: orvalon-cli export CUBE.ovq --format xlsx|txt|html|xml|pdf --out FILE\n"
-    "         --rows F1,F2 --columns F3 --data \"Sum:Amount,...\" [pivot options]\n"
+    "         --rows F1,F2 --columns F3 --data \"[Sum:]Amount,...\" [pivot options]\n"
     "Writes the pivot, every group expanded, to FILE as given: an Excel workbook, tab-separated\n"
     "text, a web page, XML or the printed report as PDF. The pivot options are those of "
     "orvalon-cli pivot (without --raw).\n";
@@ -135,7 +136,8 @@ void Place(TCommand& command, const std::string& option, const std::string& list
     }
 }
 
-void ApplyOption(TCommand& command, const std::string& option, const std::string& value) {
+void ApplyOption(TCommand& command, const TPivotSource& source, const std::string& option,
+                 const std::string& value) {
     TPivotDefinition& definition = command.definition;
     if (option == "--rows") {
         Place(command, option, value, TPivotArea::pvaRow);
@@ -146,13 +148,20 @@ void ApplyOption(TCommand& command, const std::string& option, const std::string
         int index = 0;
         for (const auto& item : Split(value, ',')) {
             const auto colon = item.find(':');
-            if (colon == std::string::npos)
-                throw TUsageError("Expected Summary:Field in --data: " + item);
-            const auto kind = FindSummaryType(item.substr(0, colon));
-            if (!kind)
-                throw TUsageError("Unknown summary: " + item.substr(0, colon));
-            const std::string name = item.substr(colon + 1);
+            std::optional<TPivotSummaryKind> kind;
+            std::string name = item;
+            if (colon != std::string::npos) {
+                kind = FindSummaryType(item.substr(0, colon));
+                if (!kind)
+                    throw TUsageError("Unknown summary: " + item.substr(0, colon));
+                name = item.substr(colon + 1);
+            }
             Claim(command, name);
+            if (!kind) { // the program's default for a fresh field, whatever the layout said
+                const int column = source.FindColumn(name);
+                kind = column >= 0 ? DefaultSummaryKind(source.columns[column].kind)
+                                   : TPivotSummaryKind::pskCount;
+            }
             definition.MoveField(name, TPivotArea::pvaData, index++);
             FieldOf(definition, name).summaryKind = *kind;
         }
@@ -280,7 +289,7 @@ int RunPivotLayout(const TArgs& args, bool exporting) {
     const auto loadEnd = TClock::now();
     try {
         for (const auto& [option, value] : options)
-            ApplyOption(command, option, value);
+            ApplyOption(command, engine.Source(), option, value);
         if (command.definition.AreaFields(TPivotArea::pvaData).empty())
             throw TUsageError("No data fields: give --data");
         if (exporting && !command.exportKind)
@@ -314,13 +323,8 @@ int RunPivotLayout(const TArgs& args, bool exporting) {
         return 2;
 #endif
     }
-    if (command.raw) {
-        // Raw output is for machines: group values too are written without formats, and
-        // numbers with "." whatever the locale.
-        for (auto& field : command.definition.fields)
-            field.displayFormat.clear();
+    if (command.raw) // for machines: numbers with "." whatever the locale
         engine.SetNumberSymbols(TPivotNumberSymbols{});
-    }
     const auto computeStart = TClock::now();
     const auto result = engine.Compute(command.definition);
     const auto layoutStart = TClock::now();

@@ -18,10 +18,17 @@ void TPivotCells::Configure(const std::vector<TPivotDataSlot>& slots) {
             o.count = next++;
         if (!slot.numeric)
             continue;
-        if (slot.parts & papSum)
+        const bool split = slot.sumSplit > 0 || slot.squareSplit > 0;
+        if (slot.parts & papSum) {
             o.sum = next++;
-        if (slot.parts & papSumSq)
+            if (split)
+                o.sumError = next++;
+        }
+        if (slot.parts & papSumSq) {
             o.sumSq = next++;
+            if (split)
+                o.sumSqError = next++;
+        }
         if (slot.parts & papMinMax) {
             o.min = next++;
             o.max = next++;

@@ -4,24 +4,41 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace orv::pivot {
 
 struct TPivotDataSlot;
 
+// Allocates on cache-line boundaries, so that a cell of four numbers (32 bytes) never
+// straddles two lines: with many groups the row pass waits on one miss per row, not two.
+template <class T> struct TCacheLineAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t Alignment{64};
+
+    TCacheLineAllocator() = default;
+    template <class U> TCacheLineAllocator(const TCacheLineAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), Alignment)); }
+    void deallocate(T* p, std::size_t) { ::operator delete(p, Alignment); }
+    template <class U> bool operator==(const TCacheLineAllocator<U>&) const { return true; }
+};
+
 // Accumulators of a set of cells, for the row pass and for the aggregated state alike. The
 // numbers of one cell lie side by side (row count first, then each data field's kept
 // parts), so that the updates a row makes land in one or two cache lines however many
 // parts are kept: with many groups the pass is bound by cache misses, one per row instead
 // of one per part; and a cell read by the layout is one line. Counts are kept as doubles
-// (exact to 2^53).
+// (exact to 2^53). Sums of a slot that splits its numbers (TPivotDataSlot::sumSplit) keep the
+// rests in an error term beside them; every part merges by plain addition, min or max.
 class TPivotCells {
 public:
     struct TSlotOffsets {
         int count = -1; // only for columns with nulls; the row count serves otherwise
         int sum = -1;
+        int sumError = -1; // the rests of split numbers
         int sumSq = -1;
+        int sumSqError = -1;
         int min = -1;
         int max = -1;
     };
@@ -48,8 +65,12 @@ public:
         acc.count = c[o.count >= 0 ? o.count : 0];
         if (o.sum >= 0)
             acc.sum = c[o.sum];
+        if (o.sumError >= 0)
+            acc.sumError = c[o.sumError];
         if (o.sumSq >= 0)
             acc.sumSq = c[o.sumSq];
+        if (o.sumSqError >= 0)
+            acc.sumSqError = c[o.sumSqError];
         if (o.min >= 0) {
             acc.min = c[o.min];
             acc.max = c[o.max];
@@ -84,7 +105,7 @@ private:
     std::vector<TSlotOffsets> offsets_;
     std::vector<double> empty_;      // one empty cell
     std::vector<std::uint8_t> rule_; // per position in a cell: 0 adds, 1 min, 2 max
-    std::vector<double> values_;
+    std::vector<double, TCacheLineAllocator<double>> values_;
 };
 
 } // namespace orv::pivot

@@ -10,12 +10,27 @@ namespace {
 
 using TOffsets = TPivotCells::TSlotOffsets;
 
+// Adds a number to the sum at cell[sum]: Split, as its high part and, at cell[rest], its rest
+// (see SumSplit), which costs two additions instead of one but no dependence between them.
+template <bool Split>
+inline void AddNumber(double* cell, int sum, int rest, double value, double split) {
+    if constexpr (Split) {
+        const double high = (split + value) - split;
+        cell[sum] += high;
+        cell[rest] += value - high;
+    } else {
+        cell[sum] += value;
+    }
+}
+
 // Adds one data field of a block of rows into the cells, and the row counts with the first
-// field (a row's numbers share a cache line with its row count).
-template <class T, bool Rows, bool Nulls, bool Sum, bool Sq, bool MinMax>
+// field (a row's numbers share a cache line with its row count). Stored numbers are added as
+// they are, the mantissas of fixed-point columns too.
+template <class T, bool Rows, bool Nulls, bool Split, bool Sum, bool Sq, bool MinMax>
 void AddBlock(const T* values, const TPivotColumn& column, std::size_t begin, std::size_t count,
               const std::uint32_t* cell, double* raw, std::size_t width, const TOffsets& o,
-              double shift, double factor) {
+              const TPivotDataSlot& slot) {
+    const double shift = slot.shift, sumSplit = slot.sumSplit, squareSplit = slot.squareSplit;
     for (std::size_t i = 0; i < count; ++i) {
         if constexpr (Rows)
             raw[static_cast<std::size_t>(cell[i]) * width] += 1;
@@ -26,12 +41,12 @@ void AddBlock(const T* values, const TPivotColumn& column, std::size_t begin, st
         double* c = raw + static_cast<std::size_t>(cell[i]) * width;
         if constexpr (Nulls)
             c[o.count] += 1;
-        const double v = static_cast<double>(values[i]) * factor;
+        const double v = static_cast<double>(values[i]);
         if constexpr (Sum)
-            c[o.sum] += v;
+            AddNumber<Split>(c, o.sum, o.sumError, v, sumSplit);
         if constexpr (Sq) {
             const double d = v - shift;
-            c[o.sumSq] += d * d;
+            AddNumber<Split>(c, o.sumSq, o.sumSqError, d * d, squareSplit);
         }
         if constexpr (MinMax) {
             c[o.min] = v < c[o.min] ? v : c[o.min];
@@ -40,15 +55,15 @@ void AddBlock(const T* values, const TPivotColumn& column, std::size_t begin, st
     }
 }
 
-template <class T, bool Rows, bool Nulls>
+template <class T, bool Rows, bool Nulls, bool Split>
 void AddParts(const T* values, const TPivotColumn& column, std::size_t begin, std::size_t count,
               const std::uint32_t* cell, double* raw, std::size_t width, const TOffsets& o,
-              double shift, double factor) {
+              const TPivotDataSlot& slot) {
     const unsigned parts =
         (o.sum >= 0 ? papSum : 0u) | (o.sumSq >= 0 ? papSumSq : 0u) | (o.min >= 0 ? papMinMax : 0u);
 #define ORV_ADD(S, Q, M)                                                                           \
-    AddBlock<T, Rows, Nulls, S, Q, M>(values, column, begin, count, cell, raw, width, o, shift,    \
-                                      factor)
+    AddBlock<T, Rows, Nulls, Split, S, Q, M>(values, column, begin, count, cell, raw, width, o,    \
+                                             slot)
     switch (parts) {
     case 0:
         if constexpr (Nulls || Rows)
@@ -73,22 +88,30 @@ void AddParts(const T* values, const TPivotColumn& column, std::size_t begin, st
 #undef ORV_ADD
 }
 
+template <class T, bool Rows, bool Nulls>
+void AddSplitOrNot(const T* values, const TPivotColumn& column, std::size_t begin,
+                   std::size_t count, const std::uint32_t* cell, double* raw, std::size_t width,
+                   const TOffsets& o, const TPivotDataSlot& slot) {
+    if (o.sumError >= 0 || o.sumSqError >= 0)
+        AddParts<T, Rows, Nulls, true>(values, column, begin, count, cell, raw, width, o, slot);
+    else
+        AddParts<T, Rows, Nulls, false>(values, column, begin, count, cell, raw, width, o, slot);
+}
+
 template <class T>
 void AddColumn(bool rows, const T* values, const TPivotColumn& column, std::size_t begin,
                std::size_t count, const std::uint32_t* cell, double* raw, std::size_t width,
-               const TOffsets& o, double shift, double factor) {
+               const TOffsets& o, const TPivotDataSlot& slot) {
     values += begin;
     if (rows) {
         if (o.count >= 0)
-            AddParts<T, true, true>(values, column, begin, count, cell, raw, width, o, shift,
-                                    factor);
+            AddSplitOrNot<T, true, true>(values, column, begin, count, cell, raw, width, o, slot);
         else
-            AddParts<T, true, false>(values, column, begin, count, cell, raw, width, o, shift,
-                                     factor);
+            AddSplitOrNot<T, true, false>(values, column, begin, count, cell, raw, width, o, slot);
     } else if (o.count >= 0) {
-        AddParts<T, false, true>(values, column, begin, count, cell, raw, width, o, shift, factor);
+        AddSplitOrNot<T, false, true>(values, column, begin, count, cell, raw, width, o, slot);
     } else {
-        AddParts<T, false, false>(values, column, begin, count, cell, raw, width, o, shift, factor);
+        AddSplitOrNot<T, false, false>(values, column, begin, count, cell, raw, width, o, slot);
     }
 }
 
@@ -195,6 +218,11 @@ void TPivotRowPass::Accumulate(std::size_t begin, std::size_t count, TPivotCells
                                const std::uint32_t* cell) {
     double* raw = cells.Data();
     const std::size_t width = cells.Width();
+    // Cells beyond the processor's caches cost a miss per row, which the additions would
+    // meet one after another: the block's cells are asked for first, all at once.
+    if (cells.MemoryBytes() > PrefetchCellBytes)
+        for (std::size_t i = 0; i < count; ++i)
+            __builtin_prefetch(raw + static_cast<std::size_t>(cell[i]) * width, 1);
     // The row counts go with the first data field when it is a number, in its own loop
     // otherwise.
     const bool countWithFirst = !slots_.empty() && slots_.front().numeric;
@@ -214,23 +242,22 @@ void TPivotRowPass::Accumulate(std::size_t begin, std::size_t count, TPivotCells
             continue;
         }
         const bool rows = s == 0 && countWithFirst;
-        const double factor = column.ValueFactor();
         switch (column.storage) {
         case TPivotStorage::pstInt32:
             AddColumn(rows, column.int32Values.data(), column, begin, count, cell, raw, width, o,
-                      slot.shift, factor);
+                      slot);
             break;
         case TPivotStorage::pstInt64:
             AddColumn(rows, column.int64Values.data(), column, begin, count, cell, raw, width, o,
-                      slot.shift, factor);
+                      slot);
             break;
         case TPivotStorage::pstDouble:
             AddColumn(rows, column.doubleValues.data(), column, begin, count, cell, raw, width, o,
-                      slot.shift, factor);
+                      slot);
             break;
         case TPivotStorage::pstUInt8:
             AddColumn(rows, column.uint8Values.data(), column, begin, count, cell, raw, width, o,
-                      slot.shift, factor);
+                      slot);
             break;
         case TPivotStorage::pstCodes:
             break;

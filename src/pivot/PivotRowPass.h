@@ -35,6 +35,8 @@ private:
     // Small enough that the cells a block touches stay in the first-level cache between the
     // count loop and the data fields' loops.
     static constexpr std::size_t BlockRows = 256;
+    // Cells of more bytes than this are fetched ahead for each block.
+    static constexpr std::size_t PrefetchCellBytes = std::size_t{1} << 21;
 
     void DenseCells(std::size_t begin, std::size_t count, std::uint32_t* cell);
     void SparseCells(std::size_t begin, std::size_t count, TPivotCells& cells,

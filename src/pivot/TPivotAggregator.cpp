@@ -81,10 +81,10 @@ TPivotAxisTree BuildTree(const std::vector<int>& axisColumns,
     return tree;
 }
 
-double FirstValue(const TPivotColumn& column, std::size_t rowCount) {
+double FirstStoredNumber(const TPivotColumn& column, std::size_t rowCount) {
     for (std::size_t row = 0; row < rowCount; ++row)
         if (!column.IsNull(row))
-            return column.NumberAt(row);
+            return column.StoredNumberAt(row);
     return 0;
 }
 
@@ -335,8 +335,20 @@ TPivotAggregator::Aggregate(const TPivotSource& source,
         if (slot.parts & papSumSq)
             slot.parts |= papSum;
         slot.hasNulls = !column.nullBits.empty();
-        slot.shift =
-            slot.numeric && (slot.parts & papSumSq) ? FirstValue(column, source.rowCount) : 0;
+        slot.shift = slot.numeric && (slot.parts & papSumSq)
+                         ? FirstStoredNumber(column, source.rowCount)
+                         : 0;
+        slot.divisor = column.ValueDivisor();
+        if (slot.numeric && (slot.parts & papSum)) {
+            if (slot.magnitude < 0)
+                slot.magnitude = StoredMagnitude(column, source.rowCount);
+            const bool integers = column.storage != TPivotStorage::pstDouble;
+            slot.sumSplit = SumSplit(slot.magnitude, source.rowCount, integers);
+            // Squares of differences of two stored numbers.
+            const double squareMagnitude = 4 * slot.magnitude * slot.magnitude;
+            if (slot.parts & papSumSq)
+                slot.squareSplit = SumSplit(squareMagnitude, source.rowCount, integers);
+        }
     }
     const TKeySpace keys(domains, request, source.rowCount);
 

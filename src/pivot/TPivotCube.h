@@ -26,7 +26,17 @@ struct TPivotDataSlot {
     unsigned parts = 0;    // TPivotAccumulatorPart bits kept
     bool numeric = true;   // text columns are only counted
     bool hasNulls = false; // keeps a non-null count of its own
-    double shift = 0;      // centre of the squares (a value of the column)
+    double shift = 0;      // centre of the squares (a value of the column), stored units
+    // Stored number / divisor is the value: 10^scale for fixed-point mantissas, else 1. The
+    // cells sum the stored numbers, which for mantissas are integers and add up exactly.
+    double divisor = 1;
+    // The largest |stored number| of the column's non-null rows: set by the caller (which
+    // may keep it between aggregations), or -1 for the aggregator to read the column.
+    double magnitude = -1;
+    // How the sums of the stored numbers and of their squares stay exact (SumSplit); set by
+    // the aggregator. With either nonzero, both sums keep the rests in an error term.
+    double sumSplit = 0;
+    double squareSplit = 0;
 };
 
 // Groups of one axis as a tree: node 0 is the whole axis, nodes of level l (1..depth) stand
@@ -84,11 +94,14 @@ private:
     TPivotHashMap sparseIndex_; // (row << 32 | column) -> cell, when not dense
 };
 
+// The largest |stored number| of a column's non-null rows (0 for text). Reads the column.
+double StoredMagnitude(const TPivotColumn& column, std::size_t rowCount);
+
 // What to aggregate, in source column indexes.
 struct TPivotAggregationRequest {
     std::vector<int> rowColumns;
     std::vector<int> columnColumns;
-    std::vector<TPivotDataSlot> slots; // column, parts and numeric set by the caller
+    std::vector<TPivotDataSlot> slots; // column, parts and magnitude set by the caller
     struct TFilter {
         int column;
         std::vector<std::uint8_t> allowed; // by domain id

@@ -18,6 +18,17 @@ std::string DefaultDisplayFormat(TPivotValueKind kind) {
     }
 }
 
+TPivotSummaryKind DefaultSummaryKind(TPivotValueKind kind) {
+    switch (kind) {
+    case TPivotValueKind::pvkInteger:
+    case TPivotValueKind::pvkLargeInt:
+    case TPivotValueKind::pvkFloat:
+        return TPivotSummaryKind::pskSum;
+    default:
+        return TPivotSummaryKind::pskCount;
+    }
+}
+
 TPivotDefinition TPivotDefinition::FromSource(const TPivotSource& source) {
     TPivotDefinition definition;
     int index = 0;
@@ -26,6 +37,7 @@ TPivotDefinition TPivotDefinition::FromSource(const TPivotSource& source) {
         field.columnName = column.name;
         field.areaIndex = index++;
         field.displayFormat = DefaultDisplayFormat(column.kind);
+        field.summaryKind = DefaultSummaryKind(column.kind);
         definition.fields.push_back(std::move(field));
     }
     return definition;

@@ -70,7 +70,8 @@ struct TPivotDefinition {
     TPivotOptions options;
 
     // One invisible filter-area field per column with the formats a fresh cube gets:
-    // integers "#0,0;-#0,0; ", floating point "#0,0.00##;-#0,0.00##; ", others none.
+    // integers "#0,0;-#0,0; ", floating point "#0,0.00##;-#0,0.00##; ", others none; and
+    // the summary kinds of DefaultSummaryKind.
     static TPivotDefinition FromSource(const TPivotSource& source);
 
     TPivotField* FindField(std::string_view columnName);
@@ -94,5 +95,8 @@ struct TPivotDefinition {
 
 // The formats a fresh field gets for a column of that kind.
 std::string DefaultDisplayFormat(TPivotValueKind kind);
+// The summary a fresh field starts with: Sum for numbers, Count for text, dates, times and
+// booleans (a sum of them means nothing), as spreadsheets do.
+TPivotSummaryKind DefaultSummaryKind(TPivotValueKind kind);
 
 } // namespace orv::pivot

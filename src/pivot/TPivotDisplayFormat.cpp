@@ -193,6 +193,38 @@ std::string TPivotDisplayFormat::Format(double value, const TPivotNumberSymbols&
     return FormatSection(*section, absValue, negative && !ownSign, symbols);
 }
 
+std::optional<std::string>
+TPivotDisplayFormat::WidestText(double value, const TPivotNumberSymbols& symbols) const {
+    if (sections_.empty() || !std::isfinite(value))
+        return std::nullopt;
+    const double absValue = std::fabs(value);
+    const bool negative = value < 0;
+    const bool ownSign = negative && sections_.size() > 1 && !sections_[1].empty;
+    TSection section = sections_[ownSign ? 1 : 0];
+    if (section.exponent)
+        return std::nullopt;
+    if (RoundsToZero(section, absValue))
+        return Format(value, symbols);
+    // Smaller numbers of the section have no more integer digits, and no more decimals than
+    // every one.
+    section.fractionZeros = section.fractionPlaces;
+    return FormatSection(section, absValue, negative && !ownSign, symbols);
+}
+
+double FittingMagnitude(const TPivotDisplayFormat& format, const TPivotNumberSymbols& symbols,
+                        const std::function<bool(const std::string&)>& fits) {
+    auto fitsUpTo = [&](double value) {
+        const auto text = format.WidestText(value, symbols);
+        return text && fits(*text);
+    };
+    double magnitude = -1;
+    if (!fitsUpTo(0))
+        return magnitude;
+    for (double power = 1; std::isfinite(power) && fitsUpTo(power) && fitsUpTo(-power); power *= 10)
+        magnitude = power;
+    return magnitude;
+}
+
 std::string TPivotDisplayFormat::FormatSection(const TSection& section, double absValue,
                                                bool negative, const TPivotNumberSymbols& symbols) {
     TDecimal dec = ToDecimal(absValue);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,12 @@ public:
 
     std::string Format(double value, const TPivotNumberSymbols& symbols) const;
 
+    // A text that is at least as long as any Format writes for a number of the sign of
+    // `value` and a magnitude up to its own (so, with every digit as wide as the widest, at
+    // least as wide): `value` with every optional decimal written. None where no number
+    // bounds the others: the general form, exponents, and numbers that are not finite.
+    std::optional<std::string> WidestText(double value, const TPivotNumberSymbols& symbols) const;
+
     // The general form used without a pattern: integers in plain digits, other numbers with
     // up to 15 significant digits, no grouping.
     static std::string FormatGeneral(double value, const TPivotNumberSymbols& symbols);
@@ -71,6 +79,12 @@ private:
     std::string pattern_;
     std::vector<TSection> sections_;
 };
+
+// The largest power of ten up to which every number, of either sign, has a text that `fits`
+// accepts, judged on WidestText; -1 when even the smallest do not, or the format has no such
+// bound. Figures within it need not be written to know that they fit their column.
+double FittingMagnitude(const TPivotDisplayFormat& format, const TPivotNumberSymbols& symbols,
+                        const std::function<bool(const std::string&)>& fits);
 
 // The sections of a pattern, split at the semicolons that stand outside quotes and escapes;
 // each keeps its quotes and escapes.

@@ -433,8 +433,7 @@ std::optional<std::uint32_t> TPivotDomain::FindId(const TPivotValue& value) cons
     return id == NullId ? std::nullopt : std::optional<std::uint32_t>(id);
 }
 
-std::string TPivotDomain::Label(std::uint32_t id, const TPivotDisplayFormat& format,
-                                const TPivotNumberSymbols& symbols) const {
+std::string TPivotDomain::Label(std::uint32_t id, const TPivotNumberSymbols& symbols) const {
     if (id == NullId || id >= cardinality_)
         return {};
     if (storage_ == TPivotStorage::pstCodes)
@@ -447,8 +446,6 @@ std::string TPivotDomain::Label(std::uint32_t id, const TPivotDisplayFormat& for
     const bool numeric = kind_ == TPivotValueKind::pvkInteger ||
                          kind_ == TPivotValueKind::pvkLargeInt ||
                          kind_ == TPivotValueKind::pvkFloat;
-    if (numeric && !format.IsGeneral())
-        return format.Format(number, symbols);
     if (storage_ != TPivotStorage::pstDouble && numeric && factor_ == 1)
         return std::to_string(integers_[id - 1]);
     return DefaultValueText(kind_, number, symbols);

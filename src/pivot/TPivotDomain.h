@@ -47,10 +47,10 @@ public:
     // filter of many values looks up each of them.
     std::optional<std::uint32_t> FindId(const TPivotValue& value) const;
 
-    // Header text of a group: text as stored, numbers in the field's format (general form
-    // without one), null empty.
-    std::string Label(std::uint32_t id, const TPivotDisplayFormat& format,
-                      const TPivotNumberSymbols& symbols) const;
+    // Header text of a group: the value itself, never in the field's number format (that is
+    // for the figures): text as stored, integers in plain digits, other numbers in general
+    // form, dates and times in ISO form, booleans as "True"/"False"; null empty.
+    std::string Label(std::uint32_t id, const TPivotNumberSymbols& symbols) const;
 
     std::size_t MemoryBytes() const;
 

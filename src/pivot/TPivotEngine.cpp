@@ -17,6 +17,7 @@ TPivotEngine::TPivotEngine(TPivotSource source, TPivotNumberSymbols symbols)
 void TPivotEngine::SetSource(TPivotSource source) {
     source_ = std::move(source);
     domains_.assign(source_.columns.size(), nullptr);
+    magnitudes_.assign(source_.columns.size(), -1);
     cachedCube_.reset();
     cachedRequest_ = {};
 }
@@ -26,6 +27,13 @@ const TPivotDomain& TPivotEngine::Domain(int column) {
     if (!domain)
         domain = std::make_shared<TPivotDomain>(source_.columns[column], source_.rowCount);
     return *domain;
+}
+
+double TPivotEngine::Magnitude(int column) {
+    double& magnitude = magnitudes_[static_cast<std::size_t>(column)];
+    if (magnitude < 0)
+        magnitude = StoredMagnitude(source_.columns[column], source_.rowCount);
+    return magnitude;
 }
 
 std::size_t TPivotEngine::DistinctValueCount(std::string_view columnName) {
@@ -66,6 +74,8 @@ TPivotAggregationRequest TPivotEngine::MakeRequest(const TPivotDefinition& defin
         TPivotDataSlot slot;
         slot.column = columnOf(field);
         slot.parts = AccumulatorPartsFor(field->summaryKind) | customParts;
+        if (slot.parts & (papSum | papSumSq))
+            slot.magnitude = Magnitude(slot.column);
         request.slots.push_back(slot);
     }
 

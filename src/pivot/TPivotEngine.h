@@ -66,6 +66,8 @@ public:
 
 private:
     const TPivotDomain& Domain(int column);
+    // StoredMagnitude of a column, read once per table.
+    double Magnitude(int column);
     TPivotAggregationRequest MakeRequest(const TPivotDefinition& definition,
                                          const std::vector<int>& columnIndex);
     static bool CanReuse(const TPivotAggregationRequest& cached,
@@ -74,6 +76,7 @@ private:
     TPivotSource source_;
     TPivotNumberSymbols symbols_;
     std::vector<std::shared_ptr<const TPivotDomain>> domains_; // by column, built on demand
+    std::vector<double> magnitudes_;                           // by column; -1: not read yet
     TPivotAggregationRequest cachedRequest_;
     std::shared_ptr<const TPivotCube> cachedCube_;
     bool lastAggregated_ = false;

@@ -145,7 +145,6 @@ std::shared_ptr<const TPivotResult> TPivotLayoutBuilder::Build(
             const TPivotField& field = *axis.fields_[level];
             const TPivotDomain* domain = domains[columnOf(&field)].get();
             axis.domains_.push_back(domain);
-            axis.labelFormats_.emplace_back(field.displayFormat);
             int slot = -1;
             if (!field.sortBySummaryField.empty())
                 for (std::size_t d = 0; d < result->dataFields_.size(); ++d)
@@ -225,12 +224,13 @@ void TPivotLayoutBuilder::BuildAxis(TPivotResult& result, TPivotAxis& axis, TAxi
             const TPivotSummaryKind kind = result.dataFields_[slot]->summaryKind;
             const bool numeric = cube.slots[slot].numeric;
             const double shift = cube.slots[slot].shift;
+            const double divisor = cube.slots[slot].divisor;
             keys.clear();
             for (const std::uint32_t child : out) {
                 TSortKey key{0, domain.Rank(tree.valueId[child]), child};
                 const TPivotAccumulator acc = context.isRows ? cube.Accumulator(child, 0, slot)
                                                              : cube.Accumulator(0, child, slot);
-                const auto value = EvaluateSummary(kind, acc, shift);
+                const auto value = EvaluateSummary(kind, acc, shift, divisor);
                 if (value && numeric)
                     key.summary = OrderedBits(SortableSummary(*value));
                 else if (kind == TPivotSummaryKind::pskCount)

@@ -16,8 +16,7 @@ std::string TPivotAxis::GroupLabel(std::uint32_t node) const {
     const std::size_t level = tree_->level[node];
     if (level == 0)
         return GrandTotalCaption;
-    return domains_[level - 1]->Label(tree_->valueId[node], labelFormats_[level - 1],
-                                      result_->symbols_);
+    return domains_[level - 1]->Label(tree_->valueId[node], result_->symbols_);
 }
 
 std::string TPivotAxis::Caption(std::size_t index) const {
@@ -148,7 +147,8 @@ TPivotCell TPivotResult::MakeCell(std::size_t rowItem, std::size_t columnItem,
         return cell;
     if (!cube_->slots[slot].numeric && kind != TPivotSummaryKind::pskCount)
         return cell;
-    cell.value = EvaluateSummary(kind, acc, cube_->slots[slot].shift);
+    const TPivotDataSlot& dataSlot = cube_->slots[slot];
+    cell.value = EvaluateSummary(kind, acc, dataSlot.shift, dataSlot.divisor);
     if (cell.value && withText)
         cell.text = format->Format(*cell.value, symbols_);
     return cell;

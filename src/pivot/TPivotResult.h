@@ -104,7 +104,6 @@ private:
     const TPivotAxisTree* tree_ = nullptr;
     std::vector<const TPivotField*> fields_;
     std::vector<const TPivotDomain*> domains_;
-    std::vector<TPivotDisplayFormat> labelFormats_;
     std::vector<TPivotAxisItem> items_;
     std::vector<std::vector<TBlock>> blocks_; // per level
     std::vector<TOthers> others_;

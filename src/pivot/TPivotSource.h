@@ -78,12 +78,21 @@ struct TPivotColumn {
             factor /= 10;
         return factor;
     }
-    double NumberAt(std::size_t row) const {
+    // The stored number divided by this is the value: 10^scale, exact for the scales of
+    // fixed-point columns, so that one division gives the nearest double to the value.
+    double ValueDivisor() const {
+        double divisor = 1;
+        for (int i = 0; i < decimalScale; ++i)
+            divisor *= 10;
+        return divisor;
+    }
+    // The number as stored (a mantissa for fixed-point columns).
+    double StoredNumberAt(std::size_t row) const {
         switch (storage) {
         case TPivotStorage::pstInt32:
             return int32Values[row];
         case TPivotStorage::pstInt64:
-            return static_cast<double>(int64Values[row]) * ValueFactor();
+            return static_cast<double>(int64Values[row]);
         case TPivotStorage::pstDouble:
             return doubleValues[row];
         case TPivotStorage::pstUInt8:

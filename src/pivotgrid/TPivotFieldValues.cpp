@@ -22,17 +22,15 @@ std::vector<TPivotFieldValue> ListFieldValues(pivot::TPivotEngine& engine,
                 allowed[*id] = 1;
     }
 
-    const pivot::TPivotDisplayFormat format(field.displayFormat);
     const std::vector<std::uint32_t> present = domain->OccurringIds();
     std::vector<TPivotFieldValue> values;
     values.reserve(present.size());
     for (const std::uint32_t id : present) {
         TPivotFieldValue entry;
         entry.value = domain->Value(id);
-        entry.label =
-            id == pivot::TPivotDomain::NullId
-                ? BlankValueLabel()
-                : QString::fromStdString(domain->Label(id, format, engine.NumberSymbols()));
+        entry.label = id == pivot::TPivotDomain::NullId
+                          ? BlankValueLabel()
+                          : QString::fromStdString(domain->Label(id, engine.NumberSymbols()));
         entry.shown = allowed.empty() || allowed[id];
         values.push_back(std::move(entry));
     }

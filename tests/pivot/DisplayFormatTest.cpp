@@ -1,8 +1,10 @@
 #include "pivot/TPivotDisplayFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 
 namespace orv::pivot {
 namespace {
@@ -73,6 +75,47 @@ TEST(DisplayFormatTest, NonFiniteValuesDoNotBreakFormatting) {
     const TPivotDisplayFormat format("#0,0.00");
     EXPECT_EQ(format.Format(std::numeric_limits<double>::infinity(), {}), "INF");
     EXPECT_EQ(format.Format(std::nan(""), {}), "NAN");
+}
+
+// What a report needs to size a column without writing every figure: the widest text of a
+// magnitude has at least as many digits as any smaller number's text, and every other
+// character they have; numbers that round to zero have the zero section's text.
+TEST(DisplayFormatTest, WidestTextBoundsTheTextsOfSmallerNumbers) {
+    auto digits = [](const std::string& text) {
+        return std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    auto others = [](std::string text) {
+        std::erase_if(text, [](char c) { return c >= '0' && c <= '9'; });
+        std::sort(text.begin(), text.end());
+        return text;
+    };
+    std::mt19937_64 random(11);
+    for (const char* pattern : {"#0,0.00##;-#0,0.00##; ", "#0,0;-#0,0; ", "0.0;(0.0)", "#,##0.##",
+                                "\"EUR \"#,##0.00", "000.0##"}) {
+        SCOPED_TRACE(pattern);
+        const TPivotDisplayFormat format(pattern);
+        for (const double bound : {1.0, 999.995, 1e6, -54321.5, -1.0}) {
+            const std::string widest = format.WidestText(bound, {}).value();
+            for (int i = 0; i < 200; ++i) {
+                // Smaller magnitudes of the same sign, many of them with fewer decimals.
+                const double scale = std::ldexp(1.0, -static_cast<int>(random() % 40));
+                double u = bound * scale * static_cast<double>(random() % 1000) / 1000;
+                if (i % 2)
+                    u = std::round(u * 100) / 100;
+                const std::string text = format.Format(u, {});
+                if (text == format.Format(0, {}))
+                    continue;
+                SCOPED_TRACE(text + " within " + widest);
+                EXPECT_LE(digits(text), digits(widest));
+                const std::string mine = others(text), theirs = others(widest);
+                EXPECT_TRUE(std::includes(theirs.begin(), theirs.end(), mine.begin(), mine.end()));
+            }
+        }
+    }
+    EXPECT_EQ(TPivotDisplayFormat("#0,0.00##").WidestText(1234.5, {}), "1,234.5000");
+    EXPECT_EQ(TPivotDisplayFormat("#0,0;-#0,0; ").WidestText(0.25, {}), " ");
+    EXPECT_FALSE(TPivotDisplayFormat("").WidestText(5, {}));
+    EXPECT_FALSE(TPivotDisplayFormat("0.00E+00").WidestText(5, {}));
 }
 
 } // namespace

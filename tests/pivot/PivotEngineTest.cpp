@@ -158,6 +158,85 @@ TEST_F(PivotEngineTest, HandsOutItsValueDomainsAndNumberSymbols) {
     EXPECT_EQ(domain->DistinctCount(), 5u);
 }
 
+// Group headers show the values themselves, whatever number format the field has for its
+// figures: no grouping in a year, no leading zero in a month, and a zero that the integer
+// format would write blank.
+TEST(PivotEngineHeaderTest, HeadersShowValuesNotTheFieldsNumberFormat) {
+    TTestTable table;
+    table.AddInt("Year", {2023, 2024, 2023});
+    table.AddInt("Month", {1, 12, 1});
+    table.AddInt("Flag", {0, 1, 0});
+    table.AddReal("Rate", {1234.5, -0.25, 1234.5});
+    table.AddDecimal("Price", {1250, 99, 1250}, 2);
+    table.AddReal("Amount", {1000, 2000.5, 3});
+    const TPivotSource source = table.Source();
+    struct TCase {
+        const char* field;
+        std::vector<std::string> captions; // row items, grand total last
+    };
+    const TCase cases[] = {
+        {"Year", {"2023", "2024", "Grand Total"}},  {"Month", {"1", "12", "Grand Total"}},
+        {"Flag", {"0", "1", "Grand Total"}},        {"Rate", {"-0.25", "1234.5", "Grand Total"}},
+        {"Price", {"0.99", "12.5", "Grand Total"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.field);
+        TPivotDefinition definition = TPivotDefinition::FromSource(source);
+        definition.FindField("Price")->displayFormat = "#0,0.00##;-#0,0.00##; ";
+        definition.MoveField(c.field, TPivotArea::pvaRow, 0);
+        definition.MoveField("Amount", TPivotArea::pvaData, 0);
+        TPivotEngine engine(source, TPivotNumberSymbols{});
+        const auto result = engine.Compute(definition);
+        const TPivotAxis& rows = result->Rows();
+        ASSERT_EQ(rows.ItemCount(), c.captions.size());
+        for (std::size_t i = 0; i < rows.ItemCount(); ++i)
+            EXPECT_EQ(rows.Caption(i), c.captions[i]);
+        // The figures keep the data field's format.
+        EXPECT_EQ(result->Text(rows.ItemCount() - 1, 0, 0), "3,003.50");
+    }
+}
+
+// A field starts with Sum where its values are numbers and with Count otherwise, so that a
+// text, date or boolean field dropped into the data area shows how many rows it has rather
+// than empty cells; another summary can still be chosen.
+TEST(PivotEngineDefaultSummaryTest, NumbersStartWithSumEverythingElseWithCount) {
+    TTestTable table;
+    table.AddText("Customer", {"Ann", "Bob", std::nullopt});
+    table.AddInt("Quantity", {3, 4, 5});
+    table.AddInt64("Units", {10, 20, 30});
+    table.AddReal("Amount", {1.5, 2.25, 4});
+    table.AddDecimal("Price", {150, 225, 400}, 2);
+    table.AddInt("OrderDate", {45000, 45001, 45001}, TPivotValueKind::pvkDate);
+    table.AddInt("Shipped", {1, 0, 1}, TPivotValueKind::pvkBoolean);
+    table.AddInt("At", {1000, 2000, 3000}, TPivotValueKind::pvkTime);
+    const TPivotSource source = table.Source();
+    struct TCase {
+        const char* field;
+        TPivotSummaryKind kind;
+        const char* grandTotal;
+    };
+    const TCase cases[] = {
+        {"Customer", TPivotSummaryKind::pskCount, "2"},
+        {"Quantity", TPivotSummaryKind::pskSum, "12"},
+        {"Units", TPivotSummaryKind::pskSum, "60"},
+        {"Amount", TPivotSummaryKind::pskSum, "7.75"},
+        {"Price", TPivotSummaryKind::pskSum, "7.75"},
+        {"OrderDate", TPivotSummaryKind::pskCount, "3"},
+        {"Shipped", TPivotSummaryKind::pskCount, "3"},
+        {"At", TPivotSummaryKind::pskCount, "3"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.field);
+        TPivotDefinition definition = TPivotDefinition::FromSource(source);
+        TPivotField& field = *definition.FindField(c.field);
+        EXPECT_EQ(field.summaryKind, c.kind);
+        field.displayFormat.clear();
+        definition.MoveField(c.field, TPivotArea::pvaData, 0);
+        TPivotEngine engine(source, TPivotNumberSymbols{});
+        EXPECT_EQ(engine.Compute(definition)->Text(0, 0, 0), c.grandTotal);
+    }
+}
+
 // Unticking one value of a large field hands the engine every other value; looking them up
 // one by one through the dictionary made that quadratic (minutes for 200,000 customers).
 // The reads of dictionary entries tell, without timing anything.

@@ -41,7 +41,6 @@ struct TDataSpec {
 TPivotDefinition Arrange(const TPivotSource& source, std::vector<std::string> rows,
                          std::vector<std::string> columns, std::vector<TDataSpec> data) {
     TPivotDefinition definition = TPivotDefinition::FromSource(source);
-    definition.FindField("Year")->displayFormat = "0";
     for (std::size_t i = 0; i < rows.size(); ++i)
         definition.MoveField(rows[i], TPivotArea::pvaRow, static_cast<int>(i));
     for (std::size_t i = 0; i < columns.size(); ++i)

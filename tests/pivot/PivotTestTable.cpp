@@ -9,7 +9,7 @@ TTestTable::TColumn& TTestTable::NewColumn(std::string name, TPivotValueKind kin
                                            TPivotStorage storage, std::size_t rows) {
     assert(columns_.empty() || rows == rowCount_);
     rowCount_ = rows;
-    columns_.push_back({std::move(name), kind, storage, {}, {}, {}, {}, {}, {}});
+    columns_.push_back({std::move(name), kind, storage, {}, {}, {}, {}, {}, {}, 0});
     return columns_.back();
 }
 
@@ -55,6 +55,14 @@ void TTestTable::AddInt64(std::string name, const std::vector<TInt>& values) {
     }
 }
 
+void TTestTable::AddDecimal(std::string name, const std::vector<std::int64_t>& mantissas,
+                            int scale) {
+    auto& column = NewColumn(std::move(name), TPivotValueKind::pvkFloat, TPivotStorage::pstInt64,
+                             mantissas.size());
+    column.int64s = mantissas;
+    column.decimalScale = scale;
+}
+
 void TTestTable::AddReal(std::string name, const std::vector<TReal>& values) {
     auto& column = NewColumn(std::move(name), TPivotValueKind::pvkFloat, TPivotStorage::pstDouble,
                              values.size());
@@ -78,6 +86,7 @@ TPivotSource TTestTable::Source() const {
         view.int32Values = column.int32s;
         view.int64Values = column.int64s;
         view.doubleValues = column.doubles;
+        view.decimalScale = column.decimalScale;
         // Like the table adapter, a column without nulls comes without a bitmap.
         if (std::any_of(column.nullBits.begin(), column.nullBits.end(),
                         [](std::uint64_t word) { return word != 0; }))

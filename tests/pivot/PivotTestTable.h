@@ -22,6 +22,8 @@ public:
     void AddInt(std::string name, const std::vector<TInt>& values,
                 TPivotValueKind kind = TPivotValueKind::pvkInteger);
     void AddInt64(std::string name, const std::vector<TInt>& values);
+    // Fixed-point numbers: each value is its mantissa / 10^scale (the storage of NUMERIC).
+    void AddDecimal(std::string name, const std::vector<std::int64_t>& mantissas, int scale);
     void AddReal(std::string name, const std::vector<TReal>& values);
 
     std::size_t RowCount() const { return rowCount_; }
@@ -39,6 +41,7 @@ private:
         std::vector<std::int64_t> int64s;
         std::vector<double> doubles;
         std::vector<std::uint64_t> nullBits;
+        int decimalScale = 0;
     };
     TColumn& NewColumn(std::string name, TPivotValueKind kind, TPivotStorage storage,
                        std::size_t rows);

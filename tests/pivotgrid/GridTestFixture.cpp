@@ -17,10 +17,8 @@ TGridFixture::TGridFixture()
         qFatal("grid window not exposed");
     grid_->SetEngine(engine_.get());
     grid_->ResetFields();
-    grid_->EditDefinition([](pivot::TPivotDefinition& d) {
-        d.FindField("Year")->displayFormat = "0";
-        d.FindField("Amount")->displayFormat = "#,0.00";
-    });
+    grid_->EditDefinition(
+        [](pivot::TPivotDefinition& d) { d.FindField("Amount")->displayFormat = "#,0.00"; });
     auto* fieldList = grid_->FieldListWindow();
     fieldList->move(900, 0);
     fieldList->show();

@@ -339,14 +339,15 @@ void TstPivotGridInteraction::filterPopupSearchAndCancel() {
     QTest::mouseClick(popup->CancelButton(), Qt::LeftButton);
     QVERIFY(!fixture.Field("Country").shownValues);
 
-    // A filter-area field filters too; its values are labelled in the field's format.
+    // A filter-area field filters too; its values are listed as headers show them, not in
+    // the number format of its figures.
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, fixture.FilterMarkPoint("Quantity"));
     popup = grid.ActiveFilterPopup();
     QVERIFY(popup);
     QStringList labels;
     for (int row = 0; row < popup->Model().rowCount(); ++row)
         labels << popup->Model().index(row).data().toString();
-    QCOMPARE(labels, (QStringList{"01", "02", "03", "05", "06"}));
+    QCOMPARE(labels, (QStringList{"1", "2", "3", "5", "6"}));
     popup->Model().SetVisibleChecked(false);
     popup->Model().setData(popup->Model().index(2), Qt::Checked, Qt::CheckStateRole); // 3
     QTest::mouseClick(popup->OkButton(), Qt::LeftButton);

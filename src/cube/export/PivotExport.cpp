@@ -65,7 +65,7 @@ void WritePivotExport(const pivot::TPivotFlatGrid& grid, TPivotExportKind kind,
                       const std::string& path) {
     TPivotExportFile file(path);
     if (kind == TPivotExportKind::pekExcel) {
-        WritePivotXlsx(grid, file.TemporaryPath());
+        WritePivotXlsx(grid, file.TemporaryPath(), path);
     } else {
         std::vector<char> buffer(StreamBufferBytes);
         std::ofstream out;

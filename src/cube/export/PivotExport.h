@@ -46,7 +46,10 @@ void WritePivotExport(const pivot::TPivotFlatGrid& grid, TPivotExportKind kind,
 void WritePivotText(std::ostream& out, const pivot::TPivotFlatGrid& grid);
 void WritePivotHtml(std::ostream& out, const pivot::TPivotFlatGrid& grid);
 void WritePivotXml(std::ostream& out, const pivot::TPivotFlatGrid& grid);
-// libxlsxwriter writes files by name only. Throws TPivotExportError.
-void WritePivotXlsx(pivot::TPivotFlatGrid grid, const std::string& path);
+// libxlsxwriter writes files by name only. Every cell and setting the library refuses fails
+// the export: throws TPivotExportError naming `shownPath` (the file the user chose, when
+// `path` is a temporary one) and the library's reason.
+void WritePivotXlsx(pivot::TPivotFlatGrid grid, const std::string& path,
+                    const std::string& shownPath);
 
 } // namespace orv::cube

@@ -1,7 +1,9 @@
 #include "cube/export/ExcelNumberFormat.h"
 #include "cube/export/PivotExport.h"
+#include "cube/export/PivotFigureWidths.h"
 #include "cube/export/XlsxZipLevel.h"
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -22,15 +24,38 @@ struct TWorkbookCloser {
     void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
 };
 
+// What the library refuses ends the export with the library's reason, rather than leave a
+// figure out of a workbook that would then pass for complete.
+[[noreturn]] void Fail(const std::string& path, const std::string& reason) {
+    throw TPivotExportError("Cannot write the file " + path + ": " + reason);
+}
+
+void Check(lxw_error error, const std::string& path) {
+    if (error != LXW_NO_ERROR)
+        Fail(path, lxw_strerror(error));
+}
+
+std::string CellName(lxw_row_t row, lxw_col_t column) {
+    char name[LXW_MAX_CELL_NAME_LENGTH];
+    lxw_rowcol_to_cell(name, row, column);
+    return name;
+}
+
+void CheckCell(lxw_error error, const std::string& path, lxw_row_t row, lxw_col_t column) {
+    if (error != LXW_NO_ERROR)
+        Fail(path, "cell " + CellName(row, column) + ": " + lxw_strerror(error));
+}
+
 // One format per look: headers plain or bold, values per number format, plain or bold.
 class TXlsxFormats {
 public:
-    explicit TXlsxFormats(lxw_workbook* workbook) : workbook_(workbook) {}
+    TXlsxFormats(lxw_workbook* workbook, const std::string& path)
+        : workbook_(workbook), path_(path) {}
 
     lxw_format* Header(bool bold) {
         lxw_format*& format = header_[bold ? 1 : 0];
         if (!format) {
-            format = workbook_add_format(workbook_);
+            format = Added();
             format_set_border(format, LXW_BORDER_THIN);
             format_set_border_color(format, 0xA0A0A0);
             format_set_bg_color(format, 0xF0F0F0);
@@ -46,7 +71,7 @@ public:
         const std::string& pattern = display ? display->Pattern() : empty_;
         auto [it, added] = values_.try_emplace({pattern, bold}, nullptr);
         if (added) {
-            it->second = workbook_add_format(workbook_);
+            it->second = Added();
             const std::string code = ExcelNumberFormat(pattern);
             format_set_num_format(it->second, code.c_str());
             if (bold)
@@ -56,7 +81,15 @@ public:
     }
 
 private:
+    lxw_format* Added() {
+        lxw_format* format = workbook_add_format(workbook_);
+        if (!format)
+            Fail(path_, lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
+        return format;
+    }
+
     lxw_workbook* workbook_;
+    const std::string& path_;
     lxw_format* header_[2] = {nullptr, nullptr};
     std::map<std::pair<std::string, bool>, lxw_format*> values_;
     std::string empty_;
@@ -68,43 +101,71 @@ lxw_format* FormatOf(TXlsxFormats& formats, const TPivotFlatCell& cell) {
     return formats.Header(cell.isTotal);
 }
 
-void WriteCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const TPivotFlatCell& cell,
-               lxw_format* format) {
+lxw_error WriteCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column,
+                    const TPivotFlatCell& cell, lxw_format* format) {
     if (cell.kind == TPivotFlatCellKind::pfcValue) {
         if (cell.value)
-            worksheet_write_number(sheet, row, column, *cell.value, format);
-        else if (cell.isTotal)
-            worksheet_write_blank(sheet, row, column, format);
-        return;
+            return worksheet_write_number(sheet, row, column, *cell.value, format);
+        if (cell.isTotal)
+            return worksheet_write_blank(sheet, row, column, format);
+        return LXW_NO_ERROR;
     }
     if (cell.IsAreaStart() && !cell.text.empty())
-        worksheet_write_string(sheet, row, column, cell.text.c_str(), format);
-    else
-        worksheet_write_blank(sheet, row, column, format);
+        return worksheet_write_string(sheet, row, column, cell.text.c_str(), format);
+    return worksheet_write_blank(sheet, row, column, format);
 }
 
-void SetColumnWidths(lxw_worksheet* sheet, const pivot::TPivotFlatGrid& grid) {
-    const pivot::TPivotResult* result = grid.Result();
-    if (!result)
-        return;
-    const auto& rows = result->Rows();
+// The length of a figure in characters of the spreadsheet's default font: none of a figure's
+// characters is wider than a digit, which is what a column's width counts; bold a little
+// wider.
+double FigureLength(const std::string& text, bool bold) {
+    double length = 0;
+    for (const char c : text)
+        length += (c & 0xC0) != 0x80 ? 1 : 0;
+    return bold ? length * 1.1 : length;
+}
+
+// The columns of row headers: their fields' widths.
+void SetHeaderColumnWidths(lxw_worksheet* sheet, const pivot::TPivotResult& result,
+                           const std::string& path) {
+    const auto& rows = result.Rows();
     for (std::size_t l = 0; l < rows.LevelCount(); ++l)
-        worksheet_set_column(sheet, static_cast<lxw_col_t>(l), static_cast<lxw_col_t>(l),
-                             rows.LevelField(l).width / PixelsPerCharacter, nullptr);
-    // Value columns repeat the data fields' widths; one range per data field would need one
-    // entry per column, so the widest serves them all.
-    int widest = 0;
-    for (std::size_t d = 0; d < result->DataFieldCount(); ++d)
-        widest = std::max(widest, result->DataField(d).width);
-    if (widest > 0 && grid.ColumnCount() > grid.HeaderColumnCount())
-        worksheet_set_column(sheet, static_cast<lxw_col_t>(grid.HeaderColumnCount()),
-                             static_cast<lxw_col_t>(grid.ColumnCount() - 1),
-                             widest / PixelsPerCharacter, nullptr);
+        Check(worksheet_set_column(sheet, static_cast<lxw_col_t>(l), static_cast<lxw_col_t>(l),
+                                   rows.LevelField(l).width / PixelsPerCharacter, nullptr),
+              path);
+}
+
+// The value columns: their data fields' widths, or more where a figure needs it (the
+// spreadsheet shows "###" for a number wider than its column). Runs of equal widths share
+// one entry.
+void SetValueColumnWidths(lxw_worksheet* sheet, const pivot::TPivotFlatGrid& grid,
+                          const TPivotFigureWidths& figures, const std::string& path) {
+    const pivot::TPivotResult& result = *grid.Result();
+    const std::size_t dataFields = result.DataFieldCount();
+    if (dataFields == 0)
+        return;
+    std::vector<double> widths;
+    for (std::size_t c = grid.HeaderColumnCount(); c < grid.ColumnCount(); ++c) {
+        const double field = result.DataField((c - grid.HeaderColumnCount()) % dataFields).width /
+                             PixelsPerCharacter;
+        widths.push_back(std::max(field, std::ceil(figures.Width(c)) + 1));
+    }
+    for (std::size_t first = 0; first < widths.size();) {
+        std::size_t last = first;
+        while (last + 1 < widths.size() && widths[last + 1] == widths[first])
+            ++last;
+        Check(worksheet_set_column(sheet, static_cast<lxw_col_t>(grid.HeaderColumnCount() + first),
+                                   static_cast<lxw_col_t>(grid.HeaderColumnCount() + last),
+                                   widths[first], nullptr),
+              path);
+        first = last + 1;
+    }
 }
 
 } // namespace
 
-void WritePivotXlsx(pivot::TPivotFlatGrid grid, const std::string& path) {
+void WritePivotXlsx(pivot::TPivotFlatGrid grid, const std::string& path,
+                    const std::string& shownPath) {
     UseFastXlsxZipLevel();
     grid.SetValueTexts(false); // numbers are written as numbers, formatted by the spreadsheet
     if (grid.LineCount() > LXW_ROW_MAX)
@@ -124,20 +185,39 @@ void WritePivotXlsx(pivot::TPivotFlatGrid grid, const std::string& path) {
     std::unique_ptr<lxw_workbook, TWorkbookCloser> workbook(
         workbook_new_opt(path.c_str(), &options));
     if (!workbook)
-        throw TPivotExportError("Cannot write the file " + path);
+        throw TPivotExportError("Cannot write the file " + shownPath);
     lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), "Pivot");
-    TXlsxFormats formats(workbook.get());
-    SetColumnWidths(sheet, grid);
+    if (!sheet)
+        Fail(shownPath, lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
+    TXlsxFormats formats(workbook.get(), shownPath);
+    const pivot::TPivotResult* result = grid.Result();
+    if (result)
+        SetHeaderColumnWidths(sheet, *result, shownPath);
     if (grid.LineCount() > 0)
         worksheet_freeze_panes(sheet, static_cast<lxw_row_t>(grid.HeaderLineCount()),
                                static_cast<lxw_col_t>(grid.HeaderColumnCount()));
+    TPivotFigureWidths figures(
+        grid.ColumnCount(), result ? result->Symbols() : pivot::TPivotNumberSymbols{},
+        [](const std::string& text, bool bold, bool) { return FigureLength(text, bold); });
+    auto room = [&](std::size_t column) {
+        const std::size_t dataFields = result->DataFieldCount();
+        return result->DataField((column - grid.HeaderColumnCount()) % dataFields).width /
+                   PixelsPerCharacter -
+               1;
+    };
 
     std::vector<TPivotFlatCell> cells;
     for (std::size_t line = 0; line < grid.LineCount(); ++line) {
         const auto row = static_cast<lxw_row_t>(line);
         grid.Line(line, cells);
-        for (std::size_t c = 0; c < cells.size(); ++c)
-            WriteCell(sheet, row, static_cast<lxw_col_t>(c), cells[c], FormatOf(formats, cells[c]));
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const TPivotFlatCell& cell = cells[c];
+            const auto column = static_cast<lxw_col_t>(c);
+            CheckCell(WriteCell(sheet, row, column, cell, FormatOf(formats, cell)), shownPath, row,
+                      column);
+            if (cell.kind == TPivotFlatCellKind::pfcValue && cell.value && cell.format)
+                figures.Add(c, room(c), *cell.value, *cell.format, cell.isTotal);
+        }
         // Rows are written once and in order, so a merged area is declared on its last row,
         // when its earlier rows are already on disk (the declaration writes blanks into them,
         // which the library then drops). An area that starts on this row gets its first cell
@@ -150,15 +230,22 @@ void WritePivotXlsx(pivot::TPivotFlatGrid grid, const std::string& path) {
             const auto firstRow = static_cast<lxw_row_t>(line - cell.lineOffset);
             const auto firstColumn = static_cast<lxw_col_t>(c - cell.columnOffset);
             lxw_format* format = FormatOf(formats, cell);
-            worksheet_merge_range(sheet, firstRow, firstColumn, row, static_cast<lxw_col_t>(c), "",
-                                  format);
+            const lxw_error merged = worksheet_merge_range(sheet, firstRow, firstColumn, row,
+                                                           static_cast<lxw_col_t>(c), "", format);
+            if (merged != LXW_NO_ERROR)
+                Fail(shownPath, "cells " + CellName(firstRow, firstColumn) + ":" +
+                                    CellName(row, static_cast<lxw_col_t>(c)) + ": " +
+                                    lxw_strerror(merged));
             if (firstRow == row)
-                WriteCell(sheet, row, firstColumn, cells[firstColumn], format);
+                CheckCell(WriteCell(sheet, row, firstColumn, cells[firstColumn], format), shownPath,
+                          row, firstColumn);
         }
     }
+    if (result)
+        SetValueColumnWidths(sheet, grid, figures, shownPath);
     const lxw_error error = workbook_close(workbook.release());
     if (error != LXW_NO_ERROR)
-        throw TPivotExportError("Cannot write the file " + path + ": " + lxw_strerror(error));
+        Fail(shownPath, lxw_strerror(error));
 }
 
 } // namespace orv::cube

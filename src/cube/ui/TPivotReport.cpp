@@ -1,9 +1,12 @@
 #include "cube/ui/TPivotReport.h"
 
+#include "cube/export/PivotFigureWidths.h"
+
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace orv::cube::ui {
@@ -33,6 +36,55 @@ QFont InUnits(QFont font) {
             std::max(1, static_cast<int>(std::lround(font.pointSizeF() * kUnitsPerPoint))));
     return font;
 }
+
+// Advances of the characters of one font, looked up once each: figures are made of a few
+// characters, and a report may measure many of them.
+class TCharacterAdvances {
+public:
+    explicit TCharacterAdvances(const QFont& font) : metrics_(font) {
+        ascii_.fill(-1);
+        for (char digit = '0'; digit <= '9'; ++digit)
+            widestDigit_ = std::max(widestDigit_, Advance(digit));
+    }
+
+    // The advance of `text` as the sum of its characters' advances; with `widestDigits`,
+    // every digit counts as the widest.
+    double Width(const std::string& text, bool widestDigits = false) {
+        double width = 0;
+        for (const char c : text) {
+            if (static_cast<unsigned char>(c) >= ascii_.size())
+                return OtherWidth(text, widestDigits);
+            width += widestDigits && c >= '0' && c <= '9' ? widestDigit_ : Advance(c);
+        }
+        return width;
+    }
+    // Measured whole, with whatever the font does between characters.
+    double TextWidth(const std::string& text) const {
+        return metrics_.horizontalAdvance(QString::fromStdString(text));
+    }
+
+private:
+    // Texts with other than ASCII characters (a currency sign, a locale's separators).
+    double OtherWidth(const std::string& text, bool widestDigits) const {
+        const QString whole = QString::fromStdString(text);
+        if (!widestDigits)
+            return metrics_.horizontalAdvance(whole);
+        double width = 0;
+        for (const QChar c : whole)
+            width += c.isDigit() ? widestDigit_ : metrics_.horizontalAdvance(c);
+        return width;
+    }
+    double Advance(char c) {
+        double& advance = ascii_[static_cast<unsigned char>(c)];
+        if (advance < 0)
+            advance = metrics_.horizontalAdvance(QLatin1Char(c));
+        return advance;
+    }
+
+    QFontMetricsF metrics_;
+    std::array<double, 128> ascii_;
+    double widestDigit_ = 0;
+};
 
 const QColor kHeaderBackground(0xF0, 0xF0, 0xF0);
 const QColor kTotalBackground(0xF8, 0xF8, 0xF8);
@@ -88,6 +140,7 @@ void TPivotReport::LayOut() {
         }
         for (double& width : widths_)
             width = std::max(width, kMinimumWidth);
+        FitColumnsToFigures();
     }
 
     const QMarginsF margins = settings_.pageLayout.margins(QPageLayout::Millimeter) * kUnitsPerMm;
@@ -142,6 +195,47 @@ void TPivotReport::LayOut() {
     }
     if (columnBands_.empty())
         columnBands_.push_back({0, 0});
+}
+
+void TPivotReport::FitColumnsToFigures() {
+    const std::size_t dataFields = result_->DataFieldCount();
+    if (dataFields == 0)
+        return;
+    const pivot::TPivotAxis& rows = result_->Rows();
+    const pivot::TPivotAxis& columns = result_->Columns();
+    const std::size_t headerLineCount = grid_.HeaderLineCount();
+    // A figure is bold when its row or column is a total; an axis without fields has one item,
+    // which makes no figure a total.
+    auto boldItem = [](const pivot::TPivotAxis& axis, std::size_t item) {
+        return axis.LevelCount() > 0 && IsTotalItem(axis.Item(item).kind);
+    };
+    TCharacterAdvances plain(font_), bold(boldFont_);
+    auto advances = [&](bool isBold) -> TCharacterAdvances& { return isBold ? bold : plain; };
+    TPivotFigureWidths figures(grid_.ColumnCount(), result_->Symbols(),
+                               [&](const std::string& text, bool isBold, bool widestDigits) {
+                                   return advances(isBold).Width(text, widestDigits);
+                               });
+    for (const std::size_t line : rows_) {
+        const std::size_t rowItem = line - headerLineCount;
+        const bool boldRow = boldItem(rows, rowItem);
+        for (const std::size_t c : columns_) {
+            const std::size_t item = (c - headerColumnCount_) / dataFields;
+            const pivot::TPivotCell cell =
+                result_->CellValue(rowItem, item, (c - headerColumnCount_) % dataFields);
+            if (cell.value)
+                figures.Add(c, widths_[c] - 2 * kPadding, *cell.value, *cell.format,
+                            boldRow || boldItem(columns, item));
+        }
+    }
+    for (const std::size_t c : columns_) {
+        if (figures.Text(c).empty())
+            continue;
+        // Measured whole too, for what kerning may add; and a unit to spare for what it may
+        // add to another figure.
+        const double measured = advances(figures.Bold(c)).TextWidth(figures.Text(c));
+        const double needed = std::ceil(std::max(figures.Width(c), measured)) + 2 * kPadding + 1;
+        widths_[c] = std::max(widths_[c], needed);
+    }
 }
 
 void TPivotReport::PaintPage(QPainter& painter, int page) const {

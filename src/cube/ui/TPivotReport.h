@@ -49,6 +49,8 @@ private:
     };
 
     void LayOut();
+    // Widens the value columns to their widest printed figure, so that none is cut.
+    void FitColumnsToFigures();
     void PaintGrid(QPainter& painter, const TBand& rowBand, const TBand& columnBand) const;
 
     std::shared_ptr<const pivot::TPivotResult> result_;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -38,7 +39,6 @@ pivot::test::TTestTable SalesTable() {
 
 pivot::TPivotDefinition Arrangement(const pivot::TPivotSource& source) {
     auto d = pivot::TPivotDefinition::FromSource(source);
-    d.FindField("Year")->displayFormat = "0";
     d.MoveField("Region", TPivotArea::pvaRow, 0);
     d.MoveField("Country", TPivotArea::pvaRow, 1);
     d.MoveField("Year", TPivotArea::pvaColumn, 0);
@@ -245,7 +245,7 @@ TEST_F(PivotExportTest, WorkbookReadsBackWithNumbersFormatsAndMerges) {
     for (std::size_t i = 1; i < read.size(); ++i) {
         if (read[i].rfind("merge ", 0) == 0)
             merges.push_back(read[i].substr(6));
-        else
+        else if (read[i].rfind("col ", 0) != 0)
             cells[SplitTabs(read[i])[0]] = SplitTabs(read[i]);
     }
     std::vector<std::string> expectedMerges;
@@ -280,6 +280,71 @@ TEST_F(PivotExportTest, WorkbookReadsBackWithNumbersFormatsAndMerges) {
     std::sort(expectedMerges.begin(), expectedMerges.end());
     EXPECT_EQ(merges, expectedMerges);
     EXPECT_FALSE(expectedMerges.empty());
+}
+
+// A workbook column holds its widest figure (the spreadsheet shows "###" for a number wider
+// than its column), bold totals included, however narrow the data field.
+TEST_F(PivotExportTest, WorkbookColumnsHoldTheirWidestFigures) {
+    pivot::test::TTestTable table;
+    table.AddText("Region", {"North", "North", "South", "South"});
+    table.AddInt("Year", {2023, 2024, 2023, 2024});
+    table.AddReal("Amount", {987654321.99, 876543210.5, 7.25, 1073741824.75});
+    pivot::TPivotEngine engine(table.Source(), pivot::TPivotNumberSymbols{});
+    auto d = pivot::TPivotDefinition::FromSource(engine.Source());
+    d.MoveField("Region", TPivotArea::pvaRow, 0);
+    d.MoveField("Year", TPivotArea::pvaColumn, 0);
+    d.MoveField("Amount", TPivotArea::pvaData, 0);
+    d.FindField("Amount")->width = 40;
+    const auto result = TPivotFlatGrid::ExpandedResult(engine, d);
+    const TPivotFlatGrid grid(*result);
+    std::map<std::size_t, double> widths; // by column, from 0
+    for (const auto& line :
+         SplitLines(RunTool(std::string(ORV_PYTHON) + " " ORV_EXPORT_READ_BACK " xlsx " +
+                            Quoted(Write(TPivotExportKind::pekExcel, grid))))) {
+        std::istringstream in(line);
+        std::string word;
+        std::size_t first = 0, last = 0;
+        double width = 0;
+        if (in >> word && word == "col" && in >> first >> last >> width)
+            for (std::size_t c = first; c <= last; ++c)
+                widths[c - 1] = width;
+    }
+    int figures = 0;
+    const auto lines = AllLines(grid);
+    for (std::size_t l = 0; l < lines.size(); ++l)
+        for (std::size_t c = 0; c < lines[l].size(); ++c) {
+            const TPivotFlatCell& cell = lines[l][c];
+            if (cell.kind != pivot::TPivotFlatCellKind::pfcValue || !cell.value)
+                continue;
+            ++figures;
+            EXPECT_GE(widths[c], static_cast<double>(cell.text.size() + 1))
+                << CellName(l, c) << " " << cell.text;
+        }
+    EXPECT_EQ(figures, 9);
+}
+
+// A cell the library refuses (here a header longer than a worksheet cell holds) fails the
+// export with the library's reason; no file is left, the temporary one neither.
+TEST_F(PivotExportTest, RefusedCellFailsTheWorkbookAndLeavesNoFile) {
+    pivot::test::TTestTable table;
+    const std::string longText(40000, 'x');
+    table.AddText("Note", {"short", longText});
+    table.AddReal("Amount", {1, 2});
+    pivot::TPivotEngine engine(table.Source(), pivot::TPivotNumberSymbols{});
+    auto d = pivot::TPivotDefinition::FromSource(engine.Source());
+    d.MoveField("Note", TPivotArea::pvaRow, 0);
+    d.MoveField("Amount", TPivotArea::pvaData, 0);
+    const auto result = TPivotFlatGrid::ExpandedResult(engine, d);
+    const std::string path = dir_.File("notes.xlsx");
+    try {
+        WritePivotExport(TPivotFlatGrid(*result), TPivotExportKind::pekExcel, path);
+        FAIL() << "no error";
+    } catch (const TPivotExportError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot write the file " + path +
+                                             ": cell A3: String exceeds Excel's limit of "
+                                             "32,767 characters.");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.Path()));
 }
 
 // The workbook's parts are deflated at the fastest level (a large sheet compresses three times

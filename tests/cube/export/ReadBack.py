@@ -4,8 +4,10 @@
   ReadBack.py html FILE   the table as a grid: one line per row, cells separated by tabs, a
                           merged cell's text on every position it covers (rowspan and colspan
                           followed as a browser does); fails on overlapping or ragged rows
-  ReadBack.py xlsx FILE   the first worksheet: "pane ROWS COLUMNS", "merge A1:B2" lines, then
-                          one line per written cell: "REF<TAB>n|s|b<TAB>VALUE<TAB>bold|-<TAB>FORMAT"
+  ReadBack.py xlsx FILE   the first worksheet: "pane ROWS COLUMNS", "col FIRST LAST WIDTH" and
+                          "merge A1:B2" lines, then one line per written cell:
+                          "REF<TAB>n|s|b<TAB>VALUE<TAB>bold|-<TAB>FORMAT"; fails on column
+                          ranges that overlap
 """
 import sys
 import zipfile
@@ -102,6 +104,13 @@ def xlsx_cells(path):
     pane = sheet.find("m:sheetViews/m:sheetView/m:pane", NS)
     if pane is not None and pane.get("state") == "frozen":
         print("pane", pane.get("ySplit", "0"), pane.get("xSplit", "0"))
+    covered = set()
+    for col in sheet.findall("m:cols/m:col", NS):
+        first, last = int(col.get("min")), int(col.get("max"))
+        if covered & set(range(first, last + 1)):
+            raise SystemExit("columns %d to %d given twice" % (first, last))
+        covered |= set(range(first, last + 1))
+        print("col", first, last, col.get("width"))
     for merge in sheet.findall("m:mergeCells/m:mergeCell", NS):
         print("merge", merge.get("ref"))
     for c in sheet.iter("{%s}c" % NS["m"]):

@@ -202,6 +202,45 @@ TEST_F(ReportTest, FittingToThePageWidthKeepsEveryColumnOnOnePage) {
         EXPECT_TRUE(painted->Contains(QString::fromLatin1(header))) << header;
 }
 
+// Every figure is printed whole, the bold totals too: a column is as wide as its widest figure
+// in the font the figure is printed in, however narrow its field.
+TEST_F(ReportTest, FiguresAreNeverCut) {
+    table_ = pivot::test::TTestTable();
+    table_.AddText("Region", {"North", "North", "South", "South"});
+    table_.AddInt("Year", {2023, 2024, 2023, 2024});
+    table_.AddReal("Amount", {987654321.99, 876543210.5, 765432109.25, 1073741824.75});
+    engine_ = std::make_unique<pivot::TPivotEngine>(table_.Source(), pivot::TPivotNumberSymbols{});
+    definition_ = pivot::TPivotDefinition::FromSource(engine_->Source());
+    definition_.MoveField("Region", pivot::TPivotArea::pvaRow, 0);
+    definition_.MoveField("Year", pivot::TPivotArea::pvaColumn, 0);
+    definition_.MoveField("Amount", pivot::TPivotArea::pvaData, 0);
+    for (const int width : {100, 40}) {
+        SCOPED_TRACE(width);
+        definition_.FindField("Amount")->width = width;
+        result_ = pivot::TPivotFlatGrid::ExpandedResult(*engine_, definition_);
+        const TPivotReport report = Report();
+        TTextRecorder all;
+        {
+            QPainter painter(&all);
+            for (int page = 0; page < report.PageCount(); ++page)
+                report.PaintPage(painter, page);
+        }
+        const pivot::TPivotFlatGrid grid(*result_);
+        std::vector<pivot::TPivotFlatCell> cells;
+        int figures = 0;
+        for (std::size_t line = grid.HeaderLineCount(); line < grid.LineCount(); ++line) {
+            grid.Line(line, cells);
+            for (const auto& cell : cells)
+                if (cell.kind == pivot::TPivotFlatCellKind::pfcValue && !cell.text.empty()) {
+                    ++figures;
+                    EXPECT_TRUE(all.Contains(QString::fromStdString(cell.text))) << cell.text;
+                }
+        }
+        EXPECT_EQ(figures, 9);
+        EXPECT_TRUE(all.Contains(QStringLiteral("3,703,371,466.49")));
+    }
+}
+
 TEST_F(ReportTest, WithoutACubeThereIsOnePageWithTheTitle) {
     const TPivotReport report(nullptr, QString(), TPivotReportSettings::Defaults());
     ASSERT_EQ(report.PageCount(), 1);

@@ -33,7 +33,6 @@ pivot::test::TTestTable ManySales(int countryCount) {
 
 pivot::TPivotDefinition SalesArrangement(const pivot::TPivotSource& source) {
     auto definition = pivot::TPivotDefinition::FromSource(source);
-    definition.FindField("Year")->displayFormat = "0";
     definition.FindField("Amount")->displayFormat = "0.00";
     definition.MoveField("Region", pivot::TPivotArea::pvaRow, 0);
     definition.MoveField("Country", pivot::TPivotArea::pvaRow, 1);
