@@ -286,7 +286,7 @@ private:
     TFAbout* FAbout = nullptr;
     QDialog* FDBSelection = nullptr;
     orv::cube::ui::TFFieldCustomization* FFieldCustomization = nullptr; // child
-    QDialog* FQueryBuilder = nullptr; // the query workbench
+    QDialog* FQueryBuilder = nullptr;                                   // the query workbench
     // The eleven toggles and the view option each one shows and sets.
     struct TViewToggle {
         TAction* action;
