@@ -3,9 +3,10 @@
 # test run. Run as root (packages are installed with apt-get).
 #   scripts/build.sh run    install what is missing, build (with the benchmark and demo
 #                           programs) in build/, start Orvalon
-#   scripts/build.sh test   install what is missing, build in build-test/, run every test,
-#                           again under AddressSanitizer/UBSan in build-asan/, then build,
-#                           install, start and remove the Debian package
+#   scripts/build.sh test   install what is missing, check the sources' formatting, build in
+#                           build-test/, run every test, again under AddressSanitizer/UBSan
+#                           in build-asan/, then build, install, start and remove the Debian
+#                           package
 # Each command has its own build folder and sets every option, so they run in either order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,9 +20,10 @@ packages=(
     libqscintilla2-qt6-dev
     python3 libxml2-utils appstream desktop-file-utils
 )
-# Only the tests need these: the example database the workbench is tested on, and the
-# programs that read our exports back as a user's would (PDF pages, a spreadsheet, a browser).
-test_packages=(firebird3.0-examples poppler-utils libreoffice-calc-nogui chromium)
+# Only the tests need these: the example database the workbench is tested on, the programs
+# that read our exports back as a user's would (PDF pages, a spreadsheet, a browser), and the
+# formatter the sources are checked with.
+test_packages=(firebird3.0-examples poppler-utils libreoffice-calc-nogui chromium clang-format)
 
 policy_file=/usr/sbin/policy-rc.d
 
@@ -90,8 +92,23 @@ run)
 test)
     summary=""
     status=0
+    # Every tracked source as clang-format (.clang-format at the top) writes it.
+    if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        mapfile -t sources < <(git -C "$root" ls-files -- '*.cpp' '*.h')
+    else
+        mapfile -t sources < <(find src tests bench fuzz -name '*.cpp' -o -name '*.h')
+    fi
+    if clang-format --dry-run --Werror "${sources[@]}"; then
+        summary+="== format ==\n${#sources[@]} files formatted\n"
+    else
+        summary+="== format ==\nclang-format: files not formatted (clang-format -i FILE)\n"
+        status=1
+    fi
+    # Line tables only (-g1): backtraces keep their files and lines, the package is stripped
+    # anyway, and objects compile a quarter faster than with full debug information.
     configure_and_build build-test -DORV_BUILD_GUI=ON -DORV_BUILD_TESTS=ON -DORV_BUILD_BENCH=OFF \
-        -DORV_BUILD_DEMOS=OFF -DORV_SANITIZE=OFF
+        -DORV_BUILD_DEMOS=OFF -DORV_SANITIZE=OFF \
+        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
     run_tests build-test ctest.log "build" || status=1
     configure_and_build build-asan -DORV_BUILD_GUI=ON -DORV_BUILD_TESTS=ON -DORV_BUILD_BENCH=OFF \
         -DORV_BUILD_DEMOS=OFF -DORV_SANITIZE=ON

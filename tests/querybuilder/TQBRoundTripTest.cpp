@@ -30,16 +30,27 @@ TEST_P(RoundTrip, FirebirdFlavourKeepsEveryClause) {
     ExpectRoundTrip(parser, GetParam());
 }
 
-// The base flavour reads the same subset minus the Firebird extensions.
-TEST_P(RoundTrip, BaseFlavourKeepsEveryClause) {
-    for (const char* extension : {"FIRST", "SKIP"})
-        if (test::ContainsWord(GetParam(), extension))
-            GTEST_SKIP() << "Firebird only: " << extension;
+INSTANTIATE_TEST_SUITE_P(Statements, RoundTrip, ::testing::ValuesIn(test::RoundTripStatements()));
+
+// The base flavour reads the same subset minus the Firebird extensions: its table holds only
+// the statements without them, so no row is listed that cannot run.
+std::vector<std::string> BaseFlavourStatements() {
+    std::vector<std::string> statements;
+    for (const std::string& statement : test::RoundTripStatements())
+        if (!test::ContainsWord(statement, "FIRST") && !test::ContainsWord(statement, "SKIP"))
+            statements.push_back(statement);
+    return statements;
+}
+
+class BaseFlavourRoundTrip : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BaseFlavourRoundTrip, KeepsEveryClause) {
     TQBSelectParser parser;
     ExpectRoundTrip(parser, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Statements, RoundTrip, ::testing::ValuesIn(test::RoundTripStatements()));
+INSTANTIATE_TEST_SUITE_P(Statements, BaseFlavourRoundTrip,
+                         ::testing::ValuesIn(BaseFlavourStatements()));
 
 // The clause comparison above: blind to what the generator may rewrite, not to a lost part.
 struct TClauseCase {
