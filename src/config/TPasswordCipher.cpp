@@ -3,6 +3,7 @@
 #include "config/ConfigLocation.h"
 #include "config/TConfigError.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -28,12 +29,16 @@ std::string ReadKey(const std::string& path) {
     if (fd < 0)
         return {};
     fchmod(fd, 0600); // keep it private even if someone loosened it
-    std::string key(crypto_secretbox_KEYBYTES + 1, '\0');
-    const ssize_t got = read(fd, key.data(), key.size());
+    // One byte more than a key, to see a file that is too long.
+    std::array<char, crypto_secretbox_KEYBYTES + 1> buffer{};
+    const ssize_t got = read(fd, buffer.data(), buffer.size());
     close(fd);
-    if (got != static_cast<ssize_t>(crypto_secretbox_KEYBYTES))
+    std::string key;
+    if (got == static_cast<ssize_t>(crypto_secretbox_KEYBYTES))
+        key.assign(buffer.data(), crypto_secretbox_KEYBYTES);
+    sodium_memzero(buffer.data(), buffer.size());
+    if (key.empty())
         throw EConfigError("The key file " + path + " is damaged.");
-    key.resize(crypto_secretbox_KEYBYTES);
     return key;
 }
 
