@@ -19,9 +19,10 @@ public:
             Qt::QueuedConnection);
     }
     void LoadProgress(long long position, long long maximum, long long total) override {
-        m_runner.m_position.store(position, std::memory_order_relaxed);
-        m_runner.m_maximum.store(maximum, std::memory_order_relaxed);
-        m_runner.m_total.store(total, std::memory_order_relaxed);
+        {
+            const std::lock_guard lock(m_runner.m_progressMutex);
+            m_runner.m_progressFigures = {position, maximum, total};
+        }
         // One report on its way is enough: it reads the latest values when it arrives.
         if (!m_runner.m_progressPosted.exchange(true))
             QMetaObject::invokeMethod(
@@ -76,9 +77,10 @@ bool TCubeLoadRunner::Start(TCubeLoadJob job) {
     m_threadFinished = false;
     m_cancelled = false;
     m_failure.clear();
-    m_position = 0;
-    m_maximum = 0;
-    m_total = 0;
+    {
+        const std::lock_guard lock(m_progressMutex);
+        m_progressFigures = {};
+    }
     m_session = std::make_unique<TCubeLoadSession>(m_document, job);
     m_observer = std::make_unique<TThreadObserver>(*this);
     try {
@@ -107,10 +109,14 @@ void TCubeLoadRunner::Cancel() {
 
 void TCubeLoadRunner::PostProgress() {
     m_progressPosted.store(false);
-    if (m_session)
-        Q_EMIT LoadProgress(m_position.load(std::memory_order_relaxed),
-                            m_maximum.load(std::memory_order_relaxed),
-                            m_total.load(std::memory_order_relaxed));
+    if (!m_session)
+        return;
+    TProgressFigures figures;
+    {
+        const std::lock_guard lock(m_progressMutex);
+        figures = m_progressFigures;
+    }
+    Q_EMIT LoadProgress(figures.position, figures.maximum, figures.total);
 }
 
 void TCubeLoadRunner::OutcomeArrived(std::shared_ptr<TCubeDatabaseOutcome> outcome) {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace orv::cube {
@@ -83,9 +84,14 @@ private:
     bool m_cancelled = false;
     QString m_failure; // an error that ended the loader early
     bool m_reporting = false;
-    std::atomic<long long> m_position{0};
-    std::atomic<long long> m_maximum{0};
-    std::atomic<long long> m_total{0};
+    // The latest progress report, taken and read as one: its figures belong together.
+    struct TProgressFigures {
+        long long position = 0;
+        long long maximum = 0;
+        long long total = 0;
+    };
+    std::mutex m_progressMutex;
+    TProgressFigures m_progressFigures;
     std::atomic<bool> m_progressPosted{false};
 };
 

@@ -209,10 +209,13 @@ void TCubeLoader::Run(ICubeLoadObserver& observer, TCubeLoadProgress* progress) 
     for (std::size_t i = 0; i < threadCount; ++i)
         threads.emplace_back(work);
 
-    const auto totalFetched = [&slots] {
-        long long total = 0;
+    // The rows of every database so far, with the current one's count as just reported: read
+    // again, it could already be larger than the figure shown beside the total.
+    const auto totalFetched = [&slots](const TFetchSlot& current, long long currentRows) {
+        long long total = currentRows;
         for (const auto& slot : slots)
-            total += slot->rows.load(std::memory_order_relaxed);
+            if (slot.get() != &current)
+                total += slot->rows.load(std::memory_order_relaxed);
         return total;
     };
     const int count = static_cast<int>(m_job.databases.size());
@@ -228,7 +231,7 @@ void TCubeLoader::Run(ICubeLoadObserver& observer, TCubeLoadProgress* progress) 
             changed.wait_for(lock, std::chrono::milliseconds(100));
             const long long fetched = slot.rows.load(std::memory_order_relaxed);
             lock.unlock();
-            observer.LoadProgress(fetched, 0, totalFetched());
+            observer.LoadProgress(fetched, 0, totalFetched(slot, fetched));
             lock.lock();
         }
         if (progress && progress->IsCancelled()) {
@@ -240,7 +243,7 @@ void TCubeLoader::Run(ICubeLoadObserver& observer, TCubeLoadProgress* progress) 
         lock.unlock();
         if (outcome.rows) {
             const auto rows = static_cast<long long>(outcome.rows->RowCount());
-            observer.LoadProgress(rows, rows, totalFetched());
+            observer.LoadProgress(rows, rows, totalFetched(slot, rows));
         }
         observer.DatabaseLoaded(std::move(outcome));
     }

@@ -2,7 +2,6 @@
 // driven with the mouse and the keyboard.
 
 #include "FirebirdTestProcess.h"
-#include "TModalAnswerer.h"
 #include "TTempDir.h"
 #include "config/TApplicationData.h"
 #include "config/ui/TConfigGrid.h"
@@ -21,6 +20,7 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
@@ -29,9 +29,27 @@ using orv::config::TConfigCursor;
 using orv::config::TCursorState;
 using orv::config::ui::TConfigGrid;
 using orv::config::ui::TNavigatorButton;
-using orv::test::TModalAnswerer;
 
 namespace {
+
+// Presses OK on every message box that opens and keeps its text.
+class TBoxAnswerer {
+public:
+    TBoxAnswerer() {
+        Timer.setInterval(20);
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                Texts << box->text();
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            }
+        });
+        Timer.start();
+    }
+    QStringList Texts;
+
+private:
+    QTimer Timer;
+};
 
 QString Cell(const TConfigGrid& grid, int viewRow, int column) {
     return grid.model()->index(viewRow, column).data().toString();
@@ -153,7 +171,7 @@ private Q_SLOTS:
         orv::config::ui::TFDBSelection dialog(*Data);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        TModalAnswerer boxes;
+        TBoxAnswerer boxes;
 
         Click(*dialog.Navigator, TNavigatorButton::nbInsert);
         TypeIntoEditor("/data/other.fdb");
@@ -240,10 +258,10 @@ private Q_SLOTS:
         QCOMPARE(QColor(image.pixel(x, CellCentre(grid, 1, 4).y())), QColor(191, 208, 191));
 
         // Deleting asks nothing and is stored at once.
-        TModalAnswerer boxes;
+        TBoxAnswerer boxes;
         Click(*dialog.Navigator, TNavigatorButton::nbDelete);
         QCOMPARE(Scalar("SELECT COUNT(*) FROM DATABASES"), std::string("2"));
-        QCoreApplication::processEvents(); // a box put off to the event loop opens here
+        QTest::qWait(50);
         QVERIFY(boxes.Texts.isEmpty());
     }
 

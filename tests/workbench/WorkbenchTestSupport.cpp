@@ -1,6 +1,9 @@
 #include "WorkbenchTestSupport.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
+#include <QInputDialog>
 #include <QProcess>
 
 namespace orv::workbench::test {
@@ -27,6 +30,42 @@ std::string CreateEmployeeDatabase(const std::string& folder, QString& error) {
         return {};
     }
     return folder + "/employee.fdb";
+}
+
+TModalAnswerer::TModalAnswerer() {
+    FTimer.setInterval(20);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
+    FTimer.start();
+}
+
+void TModalAnswerer::Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        Texts << box->text();
+        Titles << box->windowTitle();
+        QMessageBox::StandardButton button = QMessageBox::NoButton;
+        if (!FAnswers.empty()) {
+            button = FAnswers.front().button;
+            FAnswers.pop_front();
+        }
+        if (button == QMessageBox::NoButton)
+            button = box->button(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::No;
+        box->button(button)->click();
+    } else if (auto* prompt = qobject_cast<QInputDialog*>(modal)) {
+        Texts << prompt->labelText();
+        Titles << prompt->windowTitle();
+        QString text;
+        if (!FAnswers.empty()) {
+            text = FAnswers.front().text;
+            FAnswers.pop_front();
+        }
+        if (text.isEmpty()) {
+            prompt->reject();
+        } else {
+            prompt->setTextValue(text);
+            prompt->accept();
+        }
+    }
 }
 
 } // namespace orv::workbench::test

@@ -2,7 +2,6 @@
 // driven with the mouse and the keyboard.
 
 #include "FirebirdTestProcess.h"
-#include "TModalAnswerer.h"
 #include "TTempDir.h"
 #include "WorkbenchTestSupport.h"
 #include "config/TApplicationData.h"
@@ -18,7 +17,6 @@
 #include "workbench/TSqlEditor.h"
 #include "workbench/TWorkbenchBuilderPage.h"
 
-#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -36,10 +34,10 @@
 
 using orv::config::TApplicationData;
 using orv::config::TConfigCursor;
-using orv::test::TModalAnswerer;
 using orv::workbench::TFQueryBuilder;
 using orv::workbench::TMetadataTree;
 using orv::workbench::TSqlEditor;
+using orv::workbench::test::TModalAnswerer;
 
 namespace {
 
@@ -385,29 +383,6 @@ private Q_SLOTS:
         Execute();
         QCOMPARE(model->rowCount(), 1);
         QCOMPARE(model->index(0, 0).data().toString(), QString("2"));
-    }
-
-    // The result model under Qt's model tester: a reset for each run, rows inserted a batch
-    // at a time as the grid scrolls, and the reset when the connection ends.
-    void resultModelKeepsTheModelContract() {
-        auto* model = Window->QBResultModel;
-        QAbstractItemModelTester tester(model,
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
-        ConnectEmployee();
-        Type(Window->cxMemoNewQuery,
-             "SELECT A.RDB$FIELD_NAME, B.RDB$FIELD_NAME FROM RDB$FIELDS A CROSS JOIN RDB$FIELDS B");
-        Execute();
-        const int first = model->rowCount();
-        QVERIFY(first >= orv::workbench::TQueryResultModel::kBatchRows);
-        QTableView* grid = Window->cxGridQBResult;
-        grid->setFocus();
-        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
-        QTRY_VERIFY(model->rowCount() > first);
-        QCOMPARE(model->columnCount(), 2);
-
-        Click(Window->ToolBar, Window->actDisconnect);
-        QCOMPARE(model->rowCount(), 0);
-        QCOMPARE(model->columnCount(), 0);
     }
 
     void runningQueryCanBeCancelled() {

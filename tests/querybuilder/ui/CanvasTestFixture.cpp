@@ -1,8 +1,10 @@
 #include "CanvasTestFixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <cctype>
 
 namespace orv::qb::ui::test {
@@ -153,14 +155,46 @@ void TCanvasFixture::DrawLink(const TQBListItem& from, const TQBListItem& to) {
 
 // --- modal answers --------------------------------------------------------------------------
 
-std::unique_ptr<TModalAnswer> AnswerNamed(const QString& name) {
-    if (name == "yes")
-        return std::make_unique<TModalAnswer>(QMessageBox::Yes);
-    if (name == "no")
-        return std::make_unique<TModalAnswer>(QMessageBox::No);
-    if (name == "escape")
-        return std::make_unique<TModalAnswer>(TModalAnswer::TWay::EscapeKey);
-    return std::make_unique<TModalAnswer>(TModalAnswer::TWay::Close);
+TModalAnswer::TModalAnswer(QMessageBox::StandardButton button) {
+    Arm(button, TWay::Button);
+}
+TModalAnswer::TModalAnswer(TWay way) {
+    Arm(QMessageBox::NoButton, way);
+}
+TModalAnswer::~TModalAnswer() {
+    *FStop = true;
+}
+
+void TModalAnswer::Arm(QMessageBox::StandardButton button, TWay way) {
+    auto timer = new QTimer(qApp);
+    timer->setInterval(20);
+    auto text = FText;
+    auto title = FTitle;
+    auto answered = FAnswered;
+    auto stop = FStop;
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        if (*stop || *answered) {
+            timer->deleteLater();
+            return;
+        }
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        *answered = true;
+        *title = modal->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            *text = box->text();
+            if (way == TWay::Button) {
+                box->button(button)->click();
+                return;
+            }
+        }
+        if (way == TWay::EscapeKey)
+            QTest::keyClick(modal, Qt::Key_Escape);
+        else
+            modal->close();
+    });
+    timer->start();
 }
 
 } // namespace orv::qb::ui::test

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "TModalAnswerer.h"
 #include "querybuilder/TQBIBSelectParser.h"
 #include "querybuilder/ui/TQBModelSync.h"
 #include "querybuilder/ui/TQBWorkArea.h"
@@ -59,9 +58,24 @@ private:
     std::map<std::string, TQBFieldSource> FSchema;
 };
 
-using TModalAnswer = orv::test::TModalAnswerer;
+// Answers the next modal dialog that opens: clicks a button of a message box, or sends a key
+// to the dialog, or closes it. Records the box's text.
+class TModalAnswer {
+public:
+    enum class TWay { Button, EscapeKey, Close };
+    explicit TModalAnswer(QMessageBox::StandardButton button);
+    explicit TModalAnswer(TWay way);
+    ~TModalAnswer();
+    QString Text() const { return *FText; }
+    QString Title() const { return *FTitle; }
+    bool Answered() const { return *FAnswered; }
 
-// The answer a data row names: "yes", "no", "escape" (the key) or "close" (the window).
-std::unique_ptr<TModalAnswer> AnswerNamed(const QString& name);
+private:
+    void Arm(QMessageBox::StandardButton button, TWay way);
+    std::shared_ptr<QString> FText = std::make_shared<QString>();
+    std::shared_ptr<QString> FTitle = std::make_shared<QString>();
+    std::shared_ptr<bool> FAnswered = std::make_shared<bool>(false);
+    std::shared_ptr<bool> FStop = std::make_shared<bool>(false);
+};
 
 } // namespace orv::qb::ui::test

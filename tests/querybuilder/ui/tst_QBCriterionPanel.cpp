@@ -123,6 +123,14 @@ private:
     TQBHavingPanel* FHaving = nullptr;
 };
 
+std::unique_ptr<TModalAnswer> Answer(int way) {
+    if (way < 0)
+        return std::make_unique<TModalAnswer>(QMessageBox::No);
+    if (way == int(TModalAnswer::TWay::Button))
+        return std::make_unique<TModalAnswer>(QMessageBox::Yes);
+    return std::make_unique<TModalAnswer>(static_cast<TModalAnswer::TWay>(way));
+}
+
 } // namespace
 
 class TstQBCriterionPanel : public QObject {
@@ -290,25 +298,25 @@ void TstQBCriterionPanel::incompleteConditionsStayOutOfTheSql() {
 
 void TstQBCriterionPanel::deleteAsksForConfirmation_data() {
     QTest::addColumn<bool>("fromMenu");
-    QTest::addColumn<QString>("answer"); // as AnswerNamed reads it
+    QTest::addColumn<int>("way"); // TModalAnswer::TWay, or -1 for the No button
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("menu, yes") << true << "yes" << true;
-    QTest::newRow("menu, no") << true << "no" << false;
-    QTest::newRow("menu, escape") << true << "escape" << false;
-    QTest::newRow("keys, yes") << false << "yes" << true;
-    QTest::newRow("keys, closing the box") << false << "close" << false;
+    QTest::newRow("menu, yes") << true << int(TModalAnswer::TWay::Button) << true;
+    QTest::newRow("menu, no") << true << -1 << false;
+    QTest::newRow("menu, escape") << true << int(TModalAnswer::TWay::EscapeKey) << false;
+    QTest::newRow("keys, yes") << false << int(TModalAnswer::TWay::Button) << true;
+    QTest::newRow("keys, closing the box") << false << int(TModalAnswer::TWay::Close) << false;
 }
 
 void TstQBCriterionPanel::deleteAsksForConfirmation() {
     QFETCH(bool, fromMenu);
-    QFETCH(QString, answer);
+    QFETCH(int, way);
     QFETCH(bool, deleted);
     TPanelFixture f;
     TQBWherePanel& panel = f.Where();
     f.Sync().SetSQL("SELECT * FROM A WHERE A.ID = 1 AND (A.NAME = 'x' OR A.B_ID = 2)");
     TQBCriterionRow& group = f.Line(panel, "2.");
     QCOMPARE(group.Rows.size(), size_t(2));
-    std::unique_ptr<TModalAnswer> modal = AnswerNamed(answer);
+    std::unique_ptr<TModalAnswer> answer = Answer(way);
     if (fromMenu) {
         f.Click(panel, group, qciNumber);
         f.Choose(panel.RowMenu(), "Delete condition");
@@ -317,9 +325,9 @@ void TstQBCriterionPanel::deleteAsksForConfirmation() {
         QTest::keyClick(panel.GroupKindMenu(), Qt::Key_Escape);
         QTest::keyClick(&panel, Qt::Key_Delete, Qt::ControlModifier);
     }
-    QTRY_VERIFY(modal->Answered());
-    QCOMPARE(modal->Title(), QString("Confirmation"));
-    QCOMPARE(modal->Text(), QString("Are you sure you want to delete current condition(s)?"));
+    QTRY_VERIFY(answer->Answered());
+    QCOMPARE(answer->Title(), QString("Confirmation"));
+    QCOMPARE(answer->Text(), QString("Are you sure you want to delete current condition(s)?"));
     // A deleted group takes its members with it, in the model as well.
     QCOMPARE(panel.VisibleRows().size(), size_t(deleted ? 2 : 5));
     QCOMPARE(f.Parser().Where().Count(), deleted ? 1 : 2);

@@ -197,16 +197,16 @@ void TstQBLinks::linkAgainstTheJoinReachesItsCondition() {
 }
 
 void TstQBLinks::deleteAsks_data() {
-    QTest::addColumn<QString>("answer"); // as AnswerNamed reads it
+    QTest::addColumn<int>("way"); // TModalAnswer::TWay, or -1 for the No button
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("yes deletes") << "yes" << true;
-    QTest::newRow("no keeps") << "no" << false;
-    QTest::newRow("escape keeps") << "escape" << false;
-    QTest::newRow("closing the box keeps") << "close" << false;
+    QTest::newRow("yes deletes") << int(TModalAnswer::TWay::Button) << true;
+    QTest::newRow("no keeps") << -1 << false;
+    QTest::newRow("escape keeps") << int(TModalAnswer::TWay::EscapeKey) << false;
+    QTest::newRow("closing the box keeps") << int(TModalAnswer::TWay::Close) << false;
 }
 
 void TstQBLinks::deleteAsks() {
-    QFETCH(QString, answer);
+    QFETCH(int, way);
     QFETCH(bool, deleted);
     TCanvasFixture f;
     f.Add("A", "X");
@@ -216,11 +216,15 @@ void TstQBLinks::deleteAsks() {
     f.Click(MiddleOf(link));
     QCOMPARE(f.Canvas().SelectedObject(), &link);
     QVERIFY(link.Item1().Highlighted);
-    std::unique_ptr<TModalAnswer> modal = AnswerNamed(answer);
+    std::unique_ptr<TModalAnswer> answer =
+        way < 0 ? std::make_unique<TModalAnswer>(QMessageBox::No)
+        : way == int(TModalAnswer::TWay::Button)
+            ? std::make_unique<TModalAnswer>(QMessageBox::Yes)
+            : std::make_unique<TModalAnswer>(static_cast<TModalAnswer::TWay>(way));
     f.Key(Qt::Key_Delete);
-    QVERIFY(modal->Answered());
-    QCOMPARE(modal->Title(), QString("Attention!"));
-    QCOMPARE(modal->Text(), QString("Do you really want to delete the link between \nA and B"));
+    QVERIFY(answer->Answered());
+    QCOMPARE(answer->Title(), QString("Attention!"));
+    QCOMPARE(answer->Text(), QString("Do you really want to delete the link between \nA and B"));
     QCoreApplication::processEvents(); // the deletion runs after the key's handler
     QCOMPARE(f.Canvas().LinkList().size(), size_t(deleted ? 0 : 1));
     QCOMPARE(f.Parser().Joins().Count(), deleted ? 0 : 1);
