@@ -78,6 +78,10 @@ TQBWorkArea::TQBWorkArea(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 TQBWorkArea::~TQBWorkArea() {
+    // The editors are children, destroyed by QWidget's destructor after this one: a focus
+    // they lose then (a top-level canvas closes) must not reach this object any more.
+    FSearchBox->disconnect(this);
+    FAliasEditor->removeEventFilter(this);
     // Links point at rows of windows: they go first.
     FSelectedObject = nullptr;
     FHoverObject = nullptr;
